@@ -1,0 +1,132 @@
+#include "image_writer.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "document/layout.h"
+
+namespace pack {
+
+using namespace document;
+
+namespace {
+
+// Listing the file as text shows this and stops at the 0x1A that ends it.
+constexpr std::string_view bannerText =
+    "viewer-pack " VIEWER_VERSION " - text document packer\r\n"
+    "Copyright (c) 2026 the viewer developers\r\n"
+    "The document belongs to its author.\r\n"
+    "Packing it adds no rights of the packer's.\r\n"
+    "Copy or change it only as its author allows.\r\n"
+    "It shows itself when the viewer opens it.\r\n"
+    "It comes with no warranty of any kind.\r\n"
+    "\n"
+    "enter the name of the file from the DOS prompt.\r\n"
+    "\x1A";
+static_assert(bannerText.size() <= BannerSize);
+
+// Run under DOS, the image says what it needs instead of starting viewer code it does not hold.
+constexpr std::string_view stubMessage = "This document needs the viewer program: viewer FILE\r\n$";
+static_assert(stubMessage.size() <= ViewerCodeSize);
+
+void put16(std::vector<uint8_t>& bytes, uint32_t offset, uint32_t value) {
+  bytes[offset] = static_cast<uint8_t>(value);
+  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void putBytes(std::vector<uint8_t>& bytes, uint32_t imageAddress, std::string_view data) {
+  std::memcpy(bytes.data() + fileOffset(imageAddress), data.data(), data.size());
+}
+
+// mov dx, message; mov ah, 09h; int 21h; mov ax, 4C00h; int 21h; nop; nop
+std::string entryStub(uint16_t message) {
+  const char code[] = {'\xBA', static_cast<char>(message & 0xFF), static_cast<char>(message >> 8),
+                       '\xB4', '\x09', '\xCD', '\x21', '\xB8', '\x00', '\x4C', '\xCD', '\x21', '\x90', '\x90'};
+  static_assert(sizeof code == EntryStubSize);
+  return std::string(code, sizeof code);
+}
+
+}  // namespace
+
+PreparedText prepareText(std::span<const uint8_t> input) {
+  PreparedText out;
+  out.text.reserve(input.size() + input.size() / 16 + 2);
+  size_t line = 1;
+  for (size_t i = 0; i < input.size(); ++i) {
+    const uint8_t b = input[i];
+    if (b == '\r') {
+      if (i + 1 < input.size() && input[i + 1] == '\n') continue;  // the LF that follows ends the line
+      out.error = "line " + std::to_string(line) + " holds a CR that does not end the line";
+      return out;
+    }
+    if (b == '\n') {
+      out.text.push_back('\r');
+      ++line;
+    }
+    out.text.push_back(b);
+  }
+  if (!out.text.empty() && out.text.back() != '\n') {
+    out.text.push_back('\r');
+    out.text.push_back('\n');
+  }
+  return out;
+}
+
+HeaderBuffer centredTitle(std::string_view title) {
+  HeaderBuffer header{};
+  if (title.size() > HeaderShownBytes) title = title.substr(0, HeaderShownBytes);
+  std::memcpy(header.data() + (HeaderShownBytes - title.size()) / 2, title.data(), title.size());
+  return header;
+}
+
+std::string checkSize(const std::vector<uint8_t>& text) {
+  uint64_t lineCount = 1;
+  for (size_t i = 0; i + 1 < text.size(); ++i) lineCount += text[i] == '\r' && text[i + 1] == '\n';
+  const uint64_t need = text.size() + 2ull * lineCount;
+  const uint64_t limit = SegmentSize - TextBase;
+  if (need <= limit) return {};
+  return std::to_string(text.size()) + " text bytes and " + std::to_string(lineCount - 1) + " lines need " +
+         std::to_string(need) + " bytes with their line table, over the limit of " + std::to_string(limit);
+}
+
+std::vector<uint8_t> buildImage(std::string_view title, const std::vector<uint8_t>& text) {
+  if (!checkSize(text).empty()) throw std::length_error("document too large for an image");
+  const DocumentImage doc = makeDocument(centredTitle(title), text);
+
+  const uint32_t fileSize = fileOffset(imageEnd(doc.textLength, doc.lineCount));
+  const uint32_t imageBytes = fileSize - ExeHeaderSize;
+  std::vector<uint8_t> bytes(fileSize, 0);
+
+  bytes[exe::Signature] = 'M';
+  bytes[exe::Signature + 1] = 'Z';
+  put16(bytes, exe::LastPageBytes, fileSize % 512);
+  put16(bytes, exe::Pages, (fileSize + 511) / 512);
+  put16(bytes, exe::Relocations, 0);
+  put16(bytes, exe::HeaderParagraphs, exe::HeaderParagraphsValue);
+  put16(bytes, exe::MinExtraParagraphs, exe::ParagraphsInSegment - (imageBytes + 15) / 16);
+  put16(bytes, exe::MaxExtraParagraphs, 0xFFFF);
+  put16(bytes, exe::StackSegment, 0xFFF0);
+  put16(bytes, exe::StackPointer, 0xFFFE);
+  put16(bytes, exe::Checksum, 0);
+  put16(bytes, exe::InstructionPointer, 0x0100);
+  put16(bytes, exe::CodeSegment, 0xFFF0);
+  put16(bytes, exe::RelocationTable, ExeHeaderSize);
+  put16(bytes, exe::Overlay, 0);
+
+  putBytes(bytes, EntryStub, entryStub(ViewerCode));
+  putBytes(bytes, Banner, bannerText);
+  putBytes(bytes, PressAnyKeyMessage, pressAnyKeyText);
+  putBytes(bytes, WrongVideoModeMessage, wrongVideoModeText);
+  putBytes(bytes, ViewerCode, stubMessage);
+  std::memcpy(bytes.data() + fileOffset(HeaderBufferAddress), doc.headerBuffer.data(), HeaderBufferSize);
+  put16(bytes, fileOffset(TextLengthAddress), doc.textLength);
+  put16(bytes, fileOffset(LineCountAddress), doc.lineCount);
+  put16(bytes, fileOffset(LineTableAddressField), doc.lineTableAddress);
+
+  std::memcpy(bytes.data() + fileOffset(TextBase), text.data(), text.size());
+  for (size_t i = 0; i < doc.lineTable.size(); ++i)
+    put16(bytes, fileOffset(doc.lineTableAddress) + 2 * static_cast<uint32_t>(i), TextBase + doc.lineTable[i]);
+  return bytes;
+}
+
+}  // namespace pack

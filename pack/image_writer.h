@@ -1,0 +1,31 @@
+// Turning a text into a document image laid out as the viewer expects it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/image.h"
+
+namespace pack {
+
+struct PreparedText {
+  std::vector<uint8_t> text;  // CR LF lines, the last one included
+  std::string error;          // empty when the text is usable
+};
+
+// LF and CR LF lines become CR LF lines, a last line without an end gets one; a lone CR is refused.
+PreparedText prepareText(std::span<const uint8_t> input);
+
+// The title stored centred at byte (80 - L) / 2, NUL elsewhere; callers keep L at most 80.
+document::HeaderBuffer centredTitle(std::string_view title);
+
+// Empty when the text fits in the segment, else a message with the numbers.
+std::string checkSize(const std::vector<uint8_t>& text);
+
+// The whole image file: executable header, fixed regions, text and line table.
+std::vector<uint8_t> buildImage(std::string_view title, const std::vector<uint8_t>& text);
+
+}  // namespace pack

@@ -1,0 +1,74 @@
+// A console for tests and exports: the screen model, a queue of keys with arrival ticks,
+// and a tick clock that a wait advances at once. When the program waits for a key that
+// will never come, or for a tick past the budget, the run ends with ConsoleExhausted.
+#pragma once
+
+#include <deque>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "console/screen_model.h"
+
+namespace console {
+
+struct ConsoleExhausted : std::exception {
+  const char* what() const noexcept override { return "the virtual console has no more keys or ticks"; }
+};
+
+class VirtualConsole : public ModelConsole {
+ public:
+  explicit VirtualConsole(uint8_t videoMode = mode::Colour80) : videoMode_(videoMode) {}
+
+  // A key that arrives at `tick`, or at once (it is taken in queue order either way).
+  void pushKey(KeyEvent key, uint32_t tick = 0) { keys_.push_back({key, tick}); }
+  void setTicks(uint32_t now) { now_ = now; }
+  void setTickBudget(uint32_t lastTick) { budget_ = lastTick; }
+  void setVideoMode(uint8_t videoMode) { videoMode_ = videoMode; }
+
+  uint8_t getVideoMode() override { return videoMode_; }
+  KeyEvent readKey() override;
+  std::optional<KeyEvent> peekKey() override;
+  uint32_t readTicks() override { return now_ % TicksPerDay; }
+  void printDosString(std::string_view bytes) override;
+  void terminate(int exitCode) override;
+  void waitForTick(uint32_t tick) override;
+  void waitForKey() override;
+  void releaseForChild() override { ++childRuns_; }
+  void reclaimFromChild() override {}
+
+  // What a test looks at.
+  Cell cell(int row, int column) const { return model_.cells[row][column]; }
+  std::string rowText(int row) const;  // the row's characters as bytes
+  uint32_t now() const { return now_; }
+  size_t keysLeft() const { return keys_.size(); }
+  const std::string& dosOutput() const { return dosOutput_; }
+  int bells() const { return bells_; }
+  bool terminated() const { return terminated_; }
+  int exitCode() const { return exitCode_; }
+  int childRuns() const { return childRuns_; }
+  int keyReads() const { return keyReads_; }
+
+  static constexpr uint32_t TicksPerDay = 0x1800B0;
+
+ protected:
+  void bell() override { ++bells_; }
+
+ private:
+  struct QueuedKey {
+    KeyEvent key;
+    uint32_t tick;
+  };
+  uint8_t videoMode_;
+  std::deque<QueuedKey> keys_;
+  uint32_t now_ = 0;
+  uint32_t budget_ = 0xFFFFFFFF;
+  std::string dosOutput_;
+  int bells_ = 0;
+  bool terminated_ = false;
+  int exitCode_ = -1;
+  int childRuns_ = 0;
+  int keyReads_ = 0;
+};
+
+}  // namespace console

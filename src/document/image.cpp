@@ -1,0 +1,120 @@
+#include "document/image.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace document {
+
+namespace {
+
+std::string hex(uint32_t value, int digits = 4) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%0*X", digits, value);
+  return buffer;
+}
+
+std::vector<uint16_t> lineStarts(const std::vector<uint8_t>& text) {
+  std::vector<uint16_t> table{0};
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '\r' && text[i + 1] == '\n') table.push_back(static_cast<uint16_t>(i + 2));
+  if (table.back() != text.size()) table.push_back(static_cast<uint16_t>(text.size()));
+  return table;
+}
+
+}  // namespace
+
+uint16_t readWord(std::span<const uint8_t> bytes, uint32_t offset) {
+  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+DocumentImage makeDocument(const HeaderBuffer& header, std::vector<uint8_t> text) {
+  DocumentImage doc;
+  doc.headerBuffer = header;
+  doc.lineTable = text.empty() ? std::vector<uint16_t>{0} : lineStarts(text);
+  doc.textLength = static_cast<uint16_t>(text.size());
+  doc.lineCount = static_cast<uint16_t>(doc.lineTable.size());
+  doc.lineTableAddress = static_cast<uint16_t>(TextBase + doc.textLength);
+  doc.text = std::move(text);
+  doc.text.push_back('\r');
+  doc.text.push_back('\n');
+  return doc;
+}
+
+ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
+  const std::string file(name);
+  auto refuse = [&](const std::string& what) { return ReadResult{std::nullopt, file + ": " + what}; };
+
+  if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'Z')
+    return refuse("not a DOS executable (no \"MZ\" signature)");
+  const uint32_t fixedEnd = fileOffset(TextBase);
+  if (bytes.size() < fixedEnd)
+    return refuse("file of " + std::to_string(bytes.size()) + " bytes is too short for a document image (at least " +
+                  std::to_string(fixedEnd) + ")");
+  if (const uint16_t paragraphs = readWord(bytes, exe::HeaderParagraphs); paragraphs != exe::HeaderParagraphsValue)
+    return refuse("executable header of " + std::to_string(paragraphs) + " paragraphs, expected " +
+                  std::to_string(exe::HeaderParagraphsValue));
+
+  // DOS loads only the size the page fields give; bytes after it (archive padding) are ignored.
+  const uint32_t pages = readWord(bytes, exe::Pages);
+  const uint32_t lastPage = readWord(bytes, exe::LastPageBytes);
+  if (pages == 0 || lastPage >= 512) return refuse("page fields " + std::to_string(pages) + " and " +
+                                                   std::to_string(lastPage) + " give no valid size");
+  const uint32_t loadSize = pages * 512 - (lastPage ? 512 - lastPage : 0);
+  if (loadSize > bytes.size())
+    return refuse("header gives " + std::to_string(loadSize) + " bytes but the file has " +
+                  std::to_string(bytes.size()));
+  if (loadSize < fixedEnd)
+    return refuse("header gives " + std::to_string(loadSize) + " bytes, too short for a document image (at least " +
+                  std::to_string(fixedEnd) + ")");
+  const auto image = bytes.first(loadSize);
+
+  const uint32_t textLength = readWord(image, fileOffset(TextLengthAddress));
+  const uint32_t lineCount = readWord(image, fileOffset(LineCountAddress));
+  const uint32_t tableAddress = readWord(image, fileOffset(LineTableAddressField));
+  if (lineCount < 1) return refuse("line count 0, expected at least 1");
+  const uint32_t end = imageEnd(textLength, lineCount);
+  if (end > SegmentSize)
+    return refuse("text of " + std::to_string(textLength) + " bytes and " + std::to_string(lineCount) +
+                  " table entries end at " + hex(end, 5) + ", past the 64 KB segment");
+  if (tableAddress != TextBase + textLength)
+    return refuse("line table address " + hex(tableAddress) + " does not follow the text (" +
+                  hex(TextBase + textLength) + ")");
+  const uint32_t imageBytes = loadSize - ExeHeaderSize;
+  if (ImageOrigin + imageBytes != end)
+    return refuse("image of " + std::to_string(imageBytes) + " bytes does not end with the line table (which ends at " +
+                  hex(end, 5) + ", image end " + hex(ImageOrigin + imageBytes, 5) + ")");
+
+  const uint8_t* text = image.data() + fileOffset(TextBase);
+  std::vector<uint16_t> table(lineCount);
+  for (uint32_t i = 0; i < lineCount; ++i) {
+    const uint32_t entry = readWord(image, fileOffset(tableAddress) + 2 * i);
+    const std::string label = "line table entry " + std::to_string(i) + " (" + hex(entry) + ")";
+    if (entry < TextBase || entry > TextBase + textLength) return refuse(label + " lies outside the text");
+    if (i == 0 && entry != TextBase) return refuse(label + " is not the start of the text (" + hex(TextBase) + ")");
+    if (i == lineCount - 1 && entry != TextBase + textLength)
+      return refuse(label + " is not the end of the text (" + hex(TextBase + textLength) + ")");
+    table[i] = static_cast<uint16_t>(entry - TextBase);
+    if (i == 0) continue;
+    const uint32_t start = table[i - 1], next = table[i];
+    if (next <= start) return refuse(label + " does not rise above the entry before it");
+    if (next - start < 2 || text[next - 2] != '\r' || text[next - 1] != '\n')
+      return refuse(label + " does not start after a CR LF");
+    for (uint32_t k = start; k < next - 2; ++k)
+      if (text[k] == '\r' || text[k] == '\n')
+        return refuse("line " + std::to_string(i) + " holds a " + (text[k] == '\r' ? "CR" : "LF") +
+                      " inside it at text offset " + std::to_string(k));
+  }
+
+  DocumentImage doc;
+  std::copy_n(image.data() + fileOffset(HeaderBufferAddress), HeaderBufferSize, doc.headerBuffer.begin());
+  doc.textLength = static_cast<uint16_t>(textLength);
+  doc.lineCount = static_cast<uint16_t>(lineCount);
+  doc.lineTableAddress = static_cast<uint16_t>(tableAddress);
+  doc.text.assign(text, text + textLength);
+  doc.text.push_back('\r');
+  doc.text.push_back('\n');
+  doc.lineTable = std::move(table);
+  return {std::move(doc), {}};
+}
+
+}  // namespace document

@@ -1,0 +1,45 @@
+// The document block an image carries, and the reader that takes it out of an image's bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/layout.h"
+
+namespace document {
+
+using HeaderBuffer = std::array<uint8_t, HeaderBufferSize>;
+
+struct DocumentImage {
+  HeaderBuffer headerBuffer{};  // the viewer's working header: the header directive rewrites it
+  uint16_t textLength = 0;
+  uint16_t lineCount = 1;  // table entries: one more than the number of lines
+  uint16_t lineTableAddress = TextBase;
+  std::vector<uint8_t> text;        // textLength bytes, then a CR LF guard that is not part of the text
+  std::vector<uint16_t> lineTable;  // entry i is the offset of line i from TextBase; the last is textLength
+
+  // The byte at a text offset; past the end every read sees a CR, so every reader stops there.
+  uint8_t byteAt(uint32_t offset) const { return offset < text.size() ? text[offset] : '\r'; }
+  std::span<const uint8_t> textBytes() const { return {text.data(), textLength}; }
+  int lastLine() const { return lineCount - 2; }
+};
+
+// A block from its parts; `text` must be CR LF lines, as the converter and the reader ensure.
+DocumentImage makeDocument(const HeaderBuffer& header, std::vector<uint8_t> text);
+
+struct ReadResult {
+  std::optional<DocumentImage> image;
+  std::string error;  // one line naming the file, what is wrong and the values
+};
+
+// Takes the block out of an image; refuses, with a message, anything the viewer could not trust.
+ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name);
+
+uint16_t readWord(std::span<const uint8_t> bytes, uint32_t offset);
+
+}  // namespace document

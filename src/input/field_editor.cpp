@@ -1,0 +1,110 @@
+#include "input/field_editor.h"
+
+#include <algorithm>
+
+namespace input {
+
+namespace scan {
+constexpr uint8_t Home = 0x47, Left = 0x4B, Right = 0x4D, End = 0x4F, Ins = 0x52, Del = 0x53;
+}
+
+std::string InputField::text() const {
+  const auto end = std::find(positions.begin(), positions.begin() + capacity, 0);
+  return std::string(positions.begin(), end);
+}
+
+void InputField::set(std::string_view text) {
+  clearField(*this);
+  std::copy_n(text.begin(), std::min<size_t>(text.size(), capacity), positions.begin());
+}
+
+void clearField(InputField& field) { std::fill_n(field.positions.begin(), field.capacity, 0); }
+
+void drawField(console::Console& console, const InputField& field) {
+  const console::CursorPosition origin = console.getCursor();
+  console.writeCell(' ', BlankFieldAttribute, field.capacity);
+  for (int k = 0; k < field.capacity; ++k) {
+    const uint8_t b = field.positions[k];
+    if (b == 0 || b == '\r') break;
+    console.setCursor(origin.row, static_cast<uint8_t>(origin.column + k));
+    console.writeCell(b, FieldTextAttribute, 1);
+  }
+  console.setCursor(origin.row, origin.column);
+}
+
+uint8_t editField(console::Console& console, InputField& field, uint8_t& insertMode) {
+  const console::CursorPosition origin = console.getCursor();
+  drawField(console, field);
+  int index = 0;
+  auto& pos = field.positions;
+  const int capacity = field.capacity;
+  auto placeCursor = [&] { console.setCursor(origin.row, static_cast<uint8_t>(origin.column + index)); };
+  auto redraw = [&] {
+    console.setCursor(origin.row, origin.column);
+    drawField(console, field);
+    placeCursor();
+  };
+  auto deleteAtIndex = [&] {
+    if (index < capacity) {
+      std::copy(pos.begin() + index + 1, pos.begin() + capacity, pos.begin() + index);
+      pos[capacity - 1] = 0;
+    }
+    redraw();
+  };
+  // Past the last position there is no byte: it reads as empty.
+  auto at = [&](int k) -> uint8_t { return k < capacity ? pos[k] : 0; };
+
+  for (;;) {
+    const console::KeyEvent key = console.readKey();
+    if (key.character == EscKey) {
+      clearField(field);
+      return EscKey;
+    }
+    if (key.character == EnterKey) return EnterKey;
+    switch (key.scan) {
+      case scan::Del:
+        deleteAtIndex();
+        continue;
+      case scan::Left:
+        if (index == 0) continue;
+        if (at(index) == 0 && pos[index - 1] == ' ') pos[index - 1] = 0;  // sheds trailing spaces
+        --index;
+        placeCursor();
+        continue;
+      case scan::Right:
+        if (index == capacity) continue;
+        if (pos[index] == 0) pos[index] = ' ';
+        ++index;
+        placeCursor();
+        continue;
+      case scan::Ins:
+        insertMode ^= 1;
+        continue;
+      case scan::Home:
+      case scan::End:
+        clearField(field);
+        redraw();
+        continue;
+      default:
+        break;
+    }
+    if (key.character == 0x08) {
+      if (index == 0) continue;
+      --index;
+      placeCursor();
+      deleteAtIndex();
+      continue;
+    }
+    if (index >= capacity || static_cast<int8_t>(key.character) <= 0x1B) continue;  // takes 0x1C-0x7F only
+    if (insertMode) {
+      std::copy_backward(pos.begin() + index, pos.begin() + capacity - 1, pos.begin() + capacity);
+      redraw();
+    }
+    pos[index] = key.character;
+    console.writeCell(key.character, BlankFieldAttribute, 1);
+    ++index;
+    placeCursor();
+  }
+}
+
+}  // namespace input

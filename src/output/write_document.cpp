@@ -1,0 +1,108 @@
+#include "output/write_document.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "console/cp437.h"
+
+namespace output {
+
+namespace {
+
+constexpr std::string_view prompt =
+    "  If you want to write to a file enter the file name.\r\n"
+    "  If you want to print the file enter LPT1 or LPT2\r\n"
+    "\n"
+    "  ENTER: $";
+
+std::string upperCase(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return s;
+}
+
+// The PC's device names, which this platform does not have: the printers and the null device.
+enum class Device { none, lpt1, lpt2, nul };
+
+Device deviceName(const std::string& name) {
+  std::string n = upperCase(name);
+  if (!n.empty() && n.back() == ':') n.pop_back();
+  if (n == "LPT1" || n == "PRN") return Device::lpt1;
+  if (n == "LPT2") return Device::lpt2;
+  if (n == "NUL") return Device::nul;
+  return Device::none;
+}
+
+// Every byte, carrying on after short writes and interrupted calls.
+bool writeAll(FileLayer& files, int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = files.write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string toUtf8(std::span<const uint8_t> text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (uint8_t b : text) {
+    // Line ends stay line ends; every other byte prints as the glyph the screen shows.
+    char32_t c = b == '\r' || b == '\n' ? b : console::cp437[b];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | c >> 6));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | c >> 12));
+      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files) {
+  switch (deviceName(name)) {
+    case Device::nul:
+      return true;
+    case Device::lpt1:
+      return files.spool("", toUtf8(text));
+    case Device::lpt2: {
+      const char* destination = std::getenv("LPT2");
+      return files.spool(destination ? destination : "", toUtf8(text));
+    }
+    case Device::none:
+      break;
+  }
+  bool fallback = false;
+  int fd = files.create(name);
+  if (fd < 0) {
+    fd = files.openReadWrite(name);
+    fallback = true;
+  }
+  if (fd < 0) return false;
+  bool ok = writeAll(files, fd, text);
+  // The file opened without emptying it may be longer than the text: cut it, or stale bytes stay.
+  if (ok && fallback && files.isRegularFile(fd)) ok = files.truncate(fd, static_cast<off_t>(text.size()));
+  files.close(fd);
+  return ok;
+}
+
+void writeDocument(console::Screen& screen, const document::DocumentImage& doc, uint8_t textAttribute,
+                   input::InputField& outputNameField, uint8_t& insertMode, FileLayer& files) {
+  console::Console& console = screen.console();
+  screen.clearBody(textAttribute);
+  console.setCursor(2, 0);
+  console.printDosString(prompt);
+  if (input::editField(console, outputNameField, insertMode) == input::EscKey) return;
+  if (!writeText(doc.textBytes(), outputNameField.text(), files))
+    console.writeTeletype('\a');  // the only sign of a failure: the user is not left to think it worked
+}
+
+}  // namespace output

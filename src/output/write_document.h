@@ -1,0 +1,26 @@
+// The T command: the whole text block, byte for byte, to a file or a printer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "console/screen.h"
+#include "document/image.h"
+#include "input/field_editor.h"
+#include "output/file_layer.h"
+
+namespace output {
+
+// Writes the text to `name` as the PC did, printer names going to the spooler; false when
+// the name was refused or not every byte could be written.
+bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files);
+
+// The prompt on rows 2-5, the name in the field at row 5 column 9, then the write.
+void writeDocument(console::Screen& screen, const document::DocumentImage& doc, uint8_t textAttribute,
+                   input::InputField& outputNameField, uint8_t& insertMode, FileLayer& files = systemFiles());
+
+// The text with each byte's code page 437 glyph as UTF-8, for spoolers that take text.
+std::string toUtf8(std::span<const uint8_t> text);
+
+}  // namespace output

@@ -1,0 +1,182 @@
+#include "render/renderer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace render {
+
+namespace {
+constexpr uint8_t CR = 0x0D;
+constexpr uint8_t LF = 0x0A;
+constexpr size_t Unbounded = std::numeric_limits<size_t>::max();
+
+uint8_t hexValue(uint8_t b) { return b <= '9' ? b - '0' : (b | 0x20) - 'a' + 10; }
+}  // namespace
+
+bool isHexDigit(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
+
+void Renderer::parseColourCode(uint32_t& position) {
+  const uint8_t first = doc_.byteAt(position), second = doc_.byteAt(position + 1);
+  if (!isHexDigit(first) || !isHexDigit(second)) return;
+  position += 2;
+  view_.textAttribute = static_cast<uint8_t>(hexValue(first) * 16 + hexValue(second));
+}
+
+void Renderer::applyInitialColour() {
+  if (doc_.byteAt(0) != '~') return;
+  uint32_t position = 1;
+  parseColourCode(position);
+}
+
+Drawing Renderer::drawPage() {
+  view_.drawRow = console::FirstBodyRow;
+  for (int k = 0; k < console::BodyRows; ++k, ++view_.drawRow) {
+    const int16_t line = static_cast<int16_t>(view_.topLine + k);
+    if (static_cast<int16_t>(line + 1) >= static_cast<int16_t>(doc_.lineCount)) break;
+    if (line < 0) continue;
+    uint32_t position = lineStart(line);
+    bool shorterThanOffset = false;  // the skipped bytes are counted raw, markup included
+    for (uint16_t skipped = 0; skipped < view_.columnOffset && !shorterThanOffset; ++skipped) {
+      const uint8_t b = nextTextByte(position);
+      shorterThanOffset = b == CR || b == LF;
+    }
+    if (shorterThanOffset) continue;
+    if (Drawing abandoned = drawLine(position)) return abandoned;
+  }
+  return std::nullopt;
+}
+
+Drawing Renderer::drawLine(uint32_t position) {
+  if (view_.quitRequested) return std::nullopt;
+  const uint8_t row = static_cast<uint8_t>(view_.drawRow);
+  for (uint8_t column = 0; column < console::Columns; ++column) {
+    screen_.putCursor(row, column);
+    uint8_t shown;
+    for (;;) {  // markup takes no cell: read on until a byte to show
+      shown = nextTextByte(position);
+      if (shown == CR || shown == LF) return std::nullopt;
+      if (shown != '~') break;
+      const uint8_t next = doc_.byteAt(position);
+      if (next == '~') {  // a doubled '~' shows one
+        ++position;
+        break;
+      }
+      if (next == '{') continue;  // the '~' is dropped and the '{' shown
+      if (next == '/') {
+        if (Drawing abandoned = runDirective(position)) return abandoned;
+        screen_.putCursor(row, column);  // the header and footer directives draw on other rows
+        continue;
+      }
+      if (next == '#') {  // a hidden anchor: '#' and its digit are skipped unseen
+        position += 2;
+        continue;
+      }
+      if (isHexDigit(next)) {  // a colour code; with one hex digit only, that digit is shown next
+        parseColourCode(position);
+        continue;
+      }
+      break;  // an ordinary '~'
+    }
+    if (!view_.displayOff) screen_.putCell(shown, view_.textAttribute);
+  }
+  return std::nullopt;
+}
+
+std::string Renderer::readArgument(uint32_t& position, size_t limit) {
+  std::string argument;
+  while (argument.size() < limit) {
+    const uint8_t b = nextTextByte(position);
+    if (b == '}' || b == CR) break;
+    argument.push_back(static_cast<char>(b));
+  }
+  return argument;
+}
+
+void Renderer::discardWaitingKeys() {
+  while (console_.peekKey()) console_.readKey();
+}
+
+Drawing Renderer::runDirective(uint32_t& position) {
+  ++position;  // the '/'
+  const uint8_t selector = nextTextByte(position);
+  switch (selector) {
+    case 'U':
+      if (!movesHeld) return documentTurn(Entry::lineUp);
+      break;
+    case 'D':
+      if (!movesHeld) return documentTurn(Entry::lineDown);
+      break;
+    case 'T':
+      if (!movesHeld) return documentTurn(Entry::goHome);
+      break;
+    case 'S':
+      view_.autoScrollRequest = request::ScrollDown;
+      break;
+    case 'B':
+      view_.autoScrollRequest = request::ScrollUp;
+      break;
+    case 'Z':
+      if (!movesHeld) view_.autoScrollRequest = request::GoHome;
+      break;
+    case 'Q':
+      view_.quitRequested = 0xFF;
+      break;
+    case 'O':
+      view_.displayOff = 0xFF;
+      break;
+    case 'N':
+      view_.displayOff = 0;
+      break;
+    case 'P':
+      view_.keyLock = 1;
+      break;
+    case 'R':
+      view_.keyLock = 0;
+      break;
+    case 'W': {
+      discardWaitingKeys();
+      const console::KeyEvent key = console_.readKey();
+      ++waitKeys;
+      if (key.character == 0x1B) return documentTurn(Entry::quitViewer);
+      break;
+    }
+    case 'H': {
+      doc_.headerBuffer.fill(' ');
+      if (nextTextByte(position) != '{') break;
+      const std::string text = readArgument(position, Unbounded);  // past the buffer it is consumed unseen
+      std::copy_n(text.begin(), std::min(text.size(), doc_.headerBuffer.size()), doc_.headerBuffer.begin());
+      screen_.drawHeaderRow();
+      break;
+    }
+    case 'F': {
+      auto& status = screen_.state().statusBuffer;
+      std::fill_n(status.begin(), console::KeyHelpWidth, ' ');
+      if (nextTextByte(position) != '{') break;
+      const std::string text = readArgument(position, Unbounded);  // the Row/Col fields stay untouched
+      std::copy_n(text.begin(), std::min<size_t>(text.size(), console::KeyHelpWidth), status.begin());
+      screen_.drawStatusRow();
+      break;
+    }
+    case 'X': {
+      const bool runs = commandsAllowed && !movesHeld;
+      if (nextTextByte(position) != '{') {
+        if (runs) return documentTurn(Entry::goHome);
+        break;
+      }
+      std::string command = readArgument(position, runs ? CommandCapacity : Unbounded);
+      if (runs) return documentTurn(Entry::runCommand, std::move(command));
+      break;
+    }
+    case '{': {
+      std::string text = readArgument(position, movesHeld ? Unbounded : SearchFieldCapacity);
+      if (!movesHeld) return documentTurn(Entry::search, std::move(text));
+      break;
+    }
+    default:
+      if (selector >= '0' && selector <= '9' && !movesHeld) view_.pendingAnchor = selector;
+      break;  // a selector without a meaning is consumed and ignored
+  }
+  return std::nullopt;
+}
+
+}  // namespace render

@@ -1,0 +1,51 @@
+// Drawing document lines into body rows, and the inline markup and directives met on the way.
+#pragma once
+
+#include <cstdint>
+
+#include "console/screen.h"
+#include "document/image.h"
+#include "render/turn.h"
+#include "render/view_state.h"
+
+namespace render {
+
+inline constexpr int SearchFieldCapacity = 63;
+inline constexpr int CommandCapacity = 128;  // bytes a command directive copies at most
+
+bool isHexDigit(uint8_t b);
+
+class Renderer {
+ public:
+  Renderer(console::Console& console, console::Screen& screen, document::DocumentImage& doc, ViewState& view)
+      : console_(console), screen_(screen), doc_(doc), view_(view) {}
+
+  // The one reader over the text: drawing, colour codes and directives share its position.
+  uint8_t nextTextByte(uint32_t& position) const { return doc_.byteAt(position++); }
+  void parseColourCode(uint32_t& position);
+  void applyInitialColour();
+
+  Drawing drawPage();
+  Drawing drawLine(uint32_t position);
+  uint32_t lineStart(int line) const { return doc_.lineTable[static_cast<size_t>(line)]; }
+
+  // Set by the viewer: while held, directives that move the view, search or run a command
+  // are consumed and do nothing (a drawing that would otherwise meet itself again).
+  bool movesHeld = false;
+  // Off for documents opened from a file: a command directive is then consumed and ignored.
+  bool commandsAllowed = true;
+  // Counts the keys the wait directive has taken, so the viewer knows the user was asked.
+  uint32_t waitKeys = 0;
+
+ private:
+  Drawing runDirective(uint32_t& position);
+  std::string readArgument(uint32_t& position, size_t limit);
+  void discardWaitingKeys();
+
+  console::Console& console_;
+  console::Screen& screen_;
+  document::DocumentImage& doc_;
+  ViewState& view_;
+};
+
+}  // namespace render

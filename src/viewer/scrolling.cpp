@@ -1,0 +1,103 @@
+// One-line scrolls, and the timed scrolling that repeats them at a pace taken from the tick.
+#include "viewer/viewer.h"
+
+namespace viewer {
+
+using render::Entry;
+
+bool Viewer::canLineDown() const {
+  const int16_t lineCount = static_cast<int16_t>(doc.lineCount);
+  return lineCount > 23 && view.topLine < lineCount - 24;
+}
+
+// Precondition: topLine >= 1. The new line is drawn from its first byte, whatever columnOffset is.
+render::Drawing Viewer::lineUp() {
+  view.topLine = static_cast<int16_t>(view.topLine - 1);
+  drawn_.add(view);  // a one-line scroll is a drawing of the view it moves to
+  screen.scrollBodyDown(view.textAttribute);
+  view.drawRow = console::FirstBodyRow;
+  return renderer.drawLine(renderer.lineStart(view.topLine));
+}
+
+render::Drawing Viewer::lineDown() {
+  if (!canLineDown()) return std::nullopt;
+  view.topLine = static_cast<int16_t>(view.topLine + 1);
+  drawn_.add(view);
+  screen.scrollBodyUp(view.textAttribute);
+  view.drawRow = console::LastBodyRow;
+  return renderer.drawLine(renderer.lineStart(view.topLine + 22));
+}
+
+Turn Viewer::lineUpKey() {
+  if (view.topLine == 0) return {Entry::requestTurn};
+  if (render::Drawing abandoned = lineUp()) return *abandoned;
+  return {Entry::statusTurn};
+}
+
+Turn Viewer::lineDownKey() {
+  if (render::Drawing abandoned = lineDown()) return *abandoned;
+  return {Entry::statusTurn};
+}
+
+Turn Viewer::autoScrollDownKey() { return autoScroll(0); }
+Turn Viewer::autoScrollUpKey() { return autoScroll(1); }
+
+// Sleeps until the running tick count reaches the next multiple of the period (or restarts at
+// midnight); the keyboard is not looked at meanwhile.
+void Viewer::waitForStep() {
+  const uint32_t start = console.readTicks();
+  const uint32_t high = start >> 16, low = start & tickMask;
+  const uint32_t period = 0x10000u - tickMask;
+  for (;;) {
+    const uint32_t now = console.readTicks();
+    if (now >> 16 != high || (now & tickMask) != low) return;
+    console.waitForTick((now & ~(period - 1)) + period);
+  }
+}
+
+Turn Viewer::autoScroll(uint8_t direction) {
+  tickMask = 0xFFF8;
+  scrollDirection = direction;
+  auto endOnKey = [&]() -> Turn {
+    view.autoScrollRequest = render::request::None;
+    return {Entry::statusTurn};  // the key that ended the run is still waiting: it is the next command
+  };
+  for (;;) {
+    bool waitNow = false;
+    while (!waitNow) {
+      const std::optional<console::KeyEvent> key = console.peekKey();
+      keyboardConsulted();
+      if (!key) break;
+      if (key->scan == scan::Ins) {
+        console.readKey();
+        if (tickMask != 0xFFFF) tickMask = static_cast<uint16_t>(tickMask >> 1 | 0x8000);
+      } else if (key->scan == scan::Del) {
+        console.readKey();
+        if (tickMask != 0xFF00) tickMask = static_cast<uint16_t>(tickMask << 1);
+      } else if (key->character == ' ') {
+        console.readKey();
+        console.waitForKey();  // paused until a key comes
+        if (console.peekKey()->character != ' ') return endOnKey();
+        console.readKey();
+        waitNow = true;  // the key check is not repeated before this wait
+      } else {
+        return endOnKey();
+      }
+    }
+    waitForStep();
+    if (direction == 0) {
+      if (render::Drawing abandoned = lineDown()) return *abandoned;
+      noteWaitKeys();
+      if (view.autoScrollRequest != render::request::None && view.autoScrollRequest != render::request::ScrollDown)
+        return {Entry::statusTurn};
+    } else {
+      if (view.topLine == 0) return {Entry::requestTurn};
+      if (render::Drawing abandoned = lineUp()) return *abandoned;
+      noteWaitKeys();
+      if (view.autoScrollRequest != render::request::None && view.autoScrollRequest != render::request::ScrollUp)
+        return {Entry::statusTurn};
+    }
+  }
+}
+
+}  // namespace viewer

@@ -1,0 +1,254 @@
+#include "viewer/viewer.h"
+
+#include <algorithm>
+
+#include "locate/anchors.h"
+#include "locate/go_to_line.h"
+#include "output/run_command.h"
+#include "output/write_document.h"
+
+namespace viewer {
+
+using render::Entry;
+
+const std::array<Viewer::Handler, 16> Viewer::handlers = {
+    &Viewer::anchorKey,   &Viewer::panLeft,       &Viewer::panRight,          &Viewer::homeKey,
+    &Viewer::goEnd,       &Viewer::escKey,        &Viewer::pageUp,            &Viewer::pageDown,
+    &Viewer::lineDownKey, &Viewer::lineUpKey,     &Viewer::writeKey,          &Viewer::findKey,
+    &Viewer::continueKey, &Viewer::lineNumberKey, &Viewer::autoScrollDownKey, &Viewer::autoScrollUpKey,
+};
+
+Viewer::Viewer(console::Console& c, document::DocumentImage d, Options options)
+    : console(c),
+      doc(std::move(d)),
+      files(&output::systemFiles()),
+      screen(console, screenState, doc.headerBuffer),
+      renderer(console, screen, doc, view) {
+  renderer.commandsAllowed = options.commandsAllowed;
+}
+
+int Viewer::run() {
+  if (!screen.checkVideoMode()) return 0;
+  view.topLine = 0;
+  renderer.applyInitialColour();
+  for (Turn next{Entry::redrawTurn}; next.entry != Entry::exit;) next = step(next);
+  return 0;
+}
+
+Turn Viewer::step(const Turn& turn) {
+  switch (turn.entry) {
+    case Entry::goHome: return goHome(turn.byDocument);
+    case Entry::redrawTurn: return redrawTurn(turn.byDocument);
+    case Entry::statusTurn: return statusTurn();
+    case Entry::requestTurn: return requestTurn();
+    case Entry::quitViewer: return quitViewer();
+    case Entry::lineUp: return lineScrollDirective(true);
+    case Entry::lineDown: return lineScrollDirective(false);
+    case Entry::search: return searchDirective(turn.argument);
+    case Entry::runCommand: return commandDirective(turn.argument);
+    case Entry::exit: break;
+  }
+  return turn;
+}
+
+// ---- The turn entry points ----
+
+Turn Viewer::goHome(bool byDocument) {
+  view.columnOffset = 0;
+  view.topLine = 0;
+  renderer.applyInitialColour();
+  return redrawTurn(byDocument);
+}
+
+Turn Viewer::redrawTurn(bool byDocument) {
+  // A turn the document started that would draw a view already drawn since the last key: draw
+  // it once more with the directives that move, search or run held, so the viewer reaches a key.
+  if (byDocument && drawn_.contains(view)) {
+    view.pendingAnchor = 0;
+    if (view.autoScrollRequest == render::request::GoHome) view.autoScrollRequest = render::request::None;
+    renderer.movesHeld = true;
+  }
+  drawn_.add(view);
+  screen.clearBody(view.textAttribute);
+  render::Drawing abandoned = renderer.drawPage();
+  renderer.movesHeld = false;
+  noteWaitKeys();
+  if (abandoned) return *abandoned;
+  return {Entry::statusTurn};
+}
+
+Turn Viewer::statusTurn() {
+  screen.updateStatusNumbers(view.topLine, view.columnOffset);
+  return {Entry::requestTurn};
+}
+
+Turn Viewer::requestTurn() {
+  if (view.quitRequested) return quitViewer();
+  if (view.pendingAnchor) {
+    const uint8_t digit = view.pendingAnchor;
+    view.pendingAnchor = 0;
+    view.autoScrollRequest = render::request::None;  // an anchor jump drops a scroll or go-to-top request
+    locate::jumpToAnchor(doc, view, digit);
+    return render::documentTurn(Entry::redrawTurn);
+  }
+  switch (view.autoScrollRequest) {
+    case render::request::ScrollDown: return autoScroll(0);
+    case render::request::ScrollUp: return autoScroll(1);
+    case render::request::GoHome:
+      view.autoScrollRequest = render::request::None;
+      return render::documentTurn(Entry::goHome);
+    default: break;
+  }
+  for (;;) {
+    const KeyCommand key = readCommandKey();
+    if (key.command != 9) view.displayOff = 0;  // every command but Up shows text again, dropped ones too
+    if (view.keyLock && key.command != 0 && key.command != 5) continue;
+    anchorDigit_ = key.digit;
+    return (this->*handlers[key.command])();
+  }
+}
+
+Turn Viewer::quitViewer() {
+  console.scrollWindowDown(0, console::ExitStatusAttribute, console::StatusRow, 0, console::StatusRow,
+                           console::Columns - 1);
+  screen.putCursor(console::LastBodyRow, 0);
+  console.terminate(0);
+  return {Entry::exit};
+}
+
+KeyCommand Viewer::readCommandKey() {
+  for (;;) {
+    const console::KeyEvent key = console.readKey();
+    keyboardConsulted();
+    if (key.character == 'S' || key.character == 's') {  // the cell writer toggle, even under the key lock
+      screenState.directVideo ^= 1;
+      continue;
+    }
+    const auto it = std::find(scanTable.begin(), scanTable.end(), key.scan);
+    if (it != scanTable.end()) return {static_cast<uint8_t>(it - scanTable.begin() + 1), 0};
+    if (key.scan >= scan::F1 && key.scan <= scan::F10) {
+      const uint8_t digit = static_cast<uint8_t>(key.scan - 0x0A);
+      return {0, static_cast<uint8_t>(digit == 0x3A ? '0' : digit)};
+    }
+  }
+}
+
+void Viewer::clampTopLine() {
+  const int16_t lineCount = static_cast<int16_t>(doc.lineCount);
+  if (view.topLine < 0) {
+    view.topLine = 0;
+  } else if (lineCount <= 23) {
+    view.topLine = 0;
+  } else if (view.topLine > lineCount - 24) {
+    view.topLine = static_cast<int16_t>(lineCount - 24);
+  }
+}
+
+// ---- What directives hand over ----
+
+Turn Viewer::lineScrollDirective(bool up) {
+  const bool moves = up ? view.topLine >= 1 : canLineDown();
+  if (!moves) return redrawTurn(true);
+  render::ViewState target = view;
+  target.topLine = static_cast<int16_t>(view.topLine + (up ? -1 : 1));
+  if (drawn_.contains(target)) {  // the scroll would come back to a view already drawn: draw it held
+    view.topLine = target.topLine;
+    return redrawTurn(true);
+  }
+  // The scroll and the redraw after it are one drawing of that view.
+  render::Drawing abandoned = up ? lineUp() : lineDown();
+  noteWaitKeys();
+  if (abandoned) return *abandoned;
+  return redrawTurn(false);
+}
+
+Turn Viewer::searchDirective(const std::string& text) {
+  auto& field = fields.searchField;
+  std::copy(text.begin(), text.end(), field.positions.begin());
+  for (size_t k = text.size(); k < text.size() + 2 && k < field.capacity; ++k) field.positions[k] = 0;
+  view.topLine = static_cast<int16_t>(view.topLine + 1);
+  locate::searchFrom(searchContext());
+  return redrawTurn(true);
+}
+
+Turn Viewer::commandDirective(const std::string& command) {
+  output::runCommand(screen, command);
+  return goHome(true);
+}
+
+// ---- Key handlers ----
+
+Turn Viewer::anchorKey() {
+  locate::jumpToAnchor(doc, view, anchorDigit_);
+  return {Entry::redrawTurn};
+}
+
+Turn Viewer::panLeft() {
+  view.columnOffset = static_cast<uint16_t>(view.columnOffset - 20);
+  if (static_cast<int16_t>(view.columnOffset) < 0) view.columnOffset = 0;
+  return {Entry::redrawTurn};
+}
+
+Turn Viewer::panRight() {
+  view.columnOffset = static_cast<uint16_t>(view.columnOffset + 20);
+  if (!(static_cast<int16_t>(view.columnOffset) < 1020)) view.columnOffset = 1020;
+  return {Entry::redrawTurn};
+}
+
+Turn Viewer::homeKey() { return {Entry::goHome}; }
+
+Turn Viewer::goEnd() {
+  view.columnOffset = 0;
+  view.topLine = static_cast<int16_t>(doc.lineCount - 24);
+  clampTopLine();
+  return {Entry::redrawTurn};
+}
+
+Turn Viewer::escKey() { return {Entry::quitViewer}; }
+
+Turn Viewer::pageUp() {
+  if (view.topLine == 0) return {Entry::requestTurn};
+  view.topLine = static_cast<int16_t>(view.topLine - 23);
+  clampTopLine();
+  return {Entry::redrawTurn};
+}
+
+Turn Viewer::pageDown() {
+  view.topLine = static_cast<int16_t>(view.topLine + 23);
+  clampTopLine();
+  return {Entry::redrawTurn};
+}
+
+Turn Viewer::writeKey() {
+  output::writeDocument(screen, doc, view.textAttribute, fields.outputNameField, fields.insertMode, *files);
+  return {Entry::redrawTurn};
+}
+
+Turn Viewer::findKey() {
+  locate::findString(console, searchContext(), fields.insertMode);
+  return {Entry::redrawTurn};
+}
+
+Turn Viewer::continueKey() {
+  locate::continueSearch(searchContext());
+  return {Entry::redrawTurn};
+}
+
+Turn Viewer::lineNumberKey() {
+  locate::goToLine(console, doc, view, fields.lineNumberField, fields.insertMode);
+  return {Entry::redrawTurn};
+}
+
+// ---- The guard's bookkeeping ----
+
+void Viewer::keyboardConsulted() { drawn_.clear(); }
+
+// A wait directive asked the user for a key: the span starts again with the view being drawn.
+void Viewer::noteWaitKeys() {
+  if (renderer.waitKeys == waitKeysSeen_) return;
+  waitKeysSeen_ = renderer.waitKeys;
+  drawn_.clear();
+  drawn_.add(view);
+}
+
+}  // namespace viewer

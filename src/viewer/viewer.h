@@ -1,0 +1,129 @@
+// The viewer proper: program start, the main loop over turns, key dispatch and navigation,
+// line scrolling and timed scrolling.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <unordered_set>
+
+#include "console/screen.h"
+#include "document/image.h"
+#include "input/field_editor.h"
+#include "locate/search.h"
+#include "output/file_layer.h"
+#include "render/renderer.h"
+#include "render/turn.h"
+#include "render/view_state.h"
+
+namespace viewer {
+
+using render::Turn;
+
+struct Options {
+  bool commandsAllowed = true;  // off for a document opened from a file, unless the user allows them
+};
+
+// A key that maps to a command: 0 (F1-F10, with its anchor digit) to 15.
+struct KeyCommand {
+  uint8_t command = 0;
+  uint8_t digit = 0;
+};
+
+namespace scan {
+inline constexpr uint8_t Ins = 0x52, Del = 0x53, F1 = 0x3B, F10 = 0x44;
+}
+
+// The views drawn since the keyboard was last consulted for the user. A turn that a directive
+// or a request starts, and that would draw one of them again, is drawing itself in a circle.
+class DrawnViews {
+ public:
+  void clear() { views_.clear(); }
+  void add(const render::ViewState& v) { views_.insert(key(v)); }
+  bool contains(const render::ViewState& v) const { return views_.count(key(v)) != 0; }
+
+ private:
+  static uint32_t key(const render::ViewState& v) {
+    return static_cast<uint32_t>(static_cast<uint16_t>(v.topLine)) << 16 | v.columnOffset;
+  }
+  std::unordered_set<uint32_t> views_;
+};
+
+class Viewer {
+ public:
+  Viewer(console::Console& console, document::DocumentImage doc, Options options = {});
+
+  // Program start to the end of the viewer; the exit code, which is always 0.
+  int run();
+  // Carries out one turn and names the next.
+  Turn step(const Turn& turn);
+
+  console::Console& console;
+  document::DocumentImage doc;
+  render::ViewState view;
+  console::ScreenState screenState;
+  input::Fields fields;
+  uint16_t searchLength = 0;
+  uint8_t scrollDirection = 0;  // 0 down, 1 up
+  uint16_t tickMask = 0xFFF8;   // the step period is 0x10000 - tickMask ticks
+  output::FileLayer* files;
+
+  console::Screen screen;
+  render::Renderer renderer;
+
+  static constexpr std::array<uint8_t, 15> scanTable = {0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51, 0x50,
+                                                        0x48, 0x14, 0x21, 0x2E, 0x31, 0x1F, 0x16};
+
+ private:
+  using Handler = Turn (Viewer::*)();
+  static const std::array<Handler, 16> handlers;
+
+  // The turn entry points.
+  Turn goHome(bool byDocument);
+  Turn redrawTurn(bool byDocument);
+  Turn statusTurn();
+  Turn requestTurn();
+  Turn quitViewer();
+  // What a directive that abandons the drawing hands over.
+  Turn lineScrollDirective(bool up);
+  Turn searchDirective(const std::string& text);
+  Turn commandDirective(const std::string& command);
+
+  KeyCommand readCommandKey();
+  void clampTopLine();
+  locate::SearchContext searchContext() { return {doc, view, fields.searchField, searchLength}; }
+
+  // Key handlers, in command order.
+  Turn anchorKey();
+  Turn panLeft();
+  Turn panRight();
+  Turn homeKey();
+  Turn goEnd();
+  Turn escKey();
+  Turn pageUp();
+  Turn pageDown();
+  Turn lineDownKey();
+  Turn lineUpKey();
+  Turn writeKey();
+  Turn findKey();
+  Turn continueKey();
+  Turn lineNumberKey();
+  Turn autoScrollDownKey();
+  Turn autoScrollUpKey();
+
+  // Line and timed scrolling.
+  bool canLineDown() const;
+  render::Drawing lineUp();
+  render::Drawing lineDown();
+  Turn autoScroll(uint8_t direction);
+  void waitForStep();
+
+  // Guard against drawings that meet themselves.
+  void keyboardConsulted();
+  void noteWaitKeys();
+
+  uint8_t anchorDigit_ = 0;
+  DrawnViews drawn_;
+  uint32_t waitKeysSeen_ = 0;
+};
+
+}  // namespace viewer

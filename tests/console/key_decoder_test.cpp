@@ -1,0 +1,68 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using console::decodeKey;
+using console::KeyEvent;
+
+struct Case {
+  const char* bytes;
+  KeyEvent key;
+};
+
+TEST(KeyDecoder, SequencesBecomePcKeys) {
+  const std::vector<Case> cases = {
+      {"a", {'a', 0x1E}},        {"S", {'S', 0x1F}},        {"s", {'s', 0x1F}},       {"7", {'7', 0x08}},
+      {"~", {'~', 0x29}},        {"?", {'?', 0x35}},        {" ", {' ', 0x39}},       {"\t", {0x09, 0x0F}},
+      {"\r", {0x0D, 0x1C}},      {"\x7f", {0x08, 0x0E}},    {"\x08", {0x08, 0x0E}},   {"\x13", {0x13, 0x1F}},
+      {"\x15", {0x15, 0x16}},    {"\x03", {0x03, 0x2E}},    {"\x1c", {0x1C, 0x2B}},   {"\x1f", {0x1F, 0x0C}},
+      {"\x1bs", {0, 0x1F}},      {"\x1bu", {0, 0x16}},      {"\x1b" "1", {0, 0x78}},
+      // arrows, xterm normal and application mode, with modifiers
+      {"\x1b[A", {0, 0x48}},     {"\x1bOB", {0, 0x50}},     {"\x1b[C", {0, 0x4D}},    {"\x1b[D", {0, 0x4B}},
+      {"\x1b[1;5D", {0, 0x73}},  {"\x1b[1;3A", {0, 0x98}},  {"\x1b[1;2A", {0, 0x48}},
+      // the editing keys: xterm, VT220, rxvt and the Linux console
+      {"\x1b[H", {0, 0x47}},     {"\x1b[F", {0, 0x4F}},     {"\x1bOH", {0, 0x47}},    {"\x1b[1~", {0, 0x47}},
+      {"\x1b[4~", {0, 0x4F}},    {"\x1b[7~", {0, 0x47}},    {"\x1b[8~", {0, 0x4F}},   {"\x1b[2~", {0, 0x52}},
+      {"\x1b[3~", {0, 0x53}},    {"\x1b[5~", {0, 0x49}},    {"\x1b[6~", {0, 0x51}},   {"\x1b[5^", {0, 0x84}},
+      // function keys
+      {"\x1bOP", {0, 0x3B}},     {"\x1bOS", {0, 0x3E}},     {"\x1b[11~", {0, 0x3B}},  {"\x1b[15~", {0, 0x3F}},
+      {"\x1b[17~", {0, 0x40}},   {"\x1b[21~", {0, 0x44}},   {"\x1b[[A", {0, 0x3B}},   {"\x1b[[E", {0, 0x3F}},
+      {"\x1b[1;2P", {0, 0x54}},  {"\x1b[21;2~", {0, 0x5D}}, {"\x1b[1;5Q", {0, 0x5F}}, {"\x1b[1;3S", {0, 0x6B}},
+      {"\x1b[23~", {0, 0x85}},
+      // the keypad in application mode, as the PC keypad with NumLock
+      {"\x1bOw", {'7', 0x47}},   {"\x1bOn", {'.', 0x53}},   {"\x1bOM", {0x0D, 0x1C}},
+      // non-ASCII input: its code page 437 byte when there is one
+      {"\xc3\xa9", {0x82, 0}},   {"\xe2\x82\xac", {0, 0}},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = c.bytes;
+    const auto decoded = decodeKey(bytes, false);
+    ASSERT_TRUE(decoded.key) << "no key for " << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.key->character, c.key.character) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.key->scan, c.key.scan) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.consumed, bytes.size()) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(KeyDecoder, LoneEscWaitsOnlyUntilInputPauses) {
+  EXPECT_EQ(decodeKey("\x1b", false).consumed, 0u);  // could begin a sequence
+  const auto esc = decodeKey("\x1b", true);
+  ASSERT_TRUE(esc.key);
+  EXPECT_EQ(*esc.key, (KeyEvent{0x1B, 0x01}));
+  EXPECT_EQ(decodeKey("\x1b[", false).consumed, 0u);
+  const auto twoEscapes = decodeKey("\x1b\x1b[A", false);  // Esc, then an arrow
+  EXPECT_EQ(*twoEscapes.key, (KeyEvent{0x1B, 0x01}));
+  EXPECT_EQ(twoEscapes.consumed, 1u);
+}
+
+TEST(KeyDecoder, SequencesWithoutAPcKeyAreDropped) {
+  for (const std::string bytes : {"\x1b[<0;10;5M", "\x1b[I", "\x1b[99~", "\x1b[M ab"}) {
+    const auto decoded = decodeKey(bytes, false);
+    EXPECT_FALSE(decoded.key) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.consumed, bytes.size()) << testing::PrintToString(bytes);
+  }
+}
+
+}  // namespace
