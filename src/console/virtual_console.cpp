@@ -6,6 +6,7 @@ namespace console {
 
 KeyEvent VirtualConsole::readKey() {
   waitForKey();
+  if (beforeKey) beforeKey(keyReads_);
   const KeyEvent key = keys_.front().key;
   keys_.pop_front();
   ++keyReads_;

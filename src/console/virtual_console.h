@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ class VirtualConsole : public ModelConsole {
   void waitForKey() override;
   void releaseForChild() override { ++childRuns_; }
   void reclaimFromChild() override {}
+
+  // Called before each key is handed out, with the number of keys read so far, so a test can
+  // mark the screen and see whether the next command draws over the mark.
+  std::function<void(int keysRead)> beforeKey;
 
   // What a test looks at.
   Cell cell(int row, int column) const { return model_.cells[row][column]; }
