@@ -41,7 +41,7 @@ bool noColorRequested() {
 TerminalConsole::TerminalConsole() = default;
 
 TerminalConsole::~TerminalConsole() {
-  if (started_ && !ended_) endwin();
+  if (started_ && !ended_ && !childOwnsScreen_) leaveTerminal();
 }
 
 uint8_t TerminalConsole::getVideoMode() {
@@ -81,11 +81,30 @@ void TerminalConsole::start() {
       }
   }
   refresh();
-  // Like the PC, leave the last screen visible at exit: leave the alternate screen now and
-  // keep curses from ever switching to it again.
+  // Like the PC, leave the last screen visible at exit: curses has just switched to the
+  // alternate screen, so switch back at once, and never call endwin, which would switch again
+  // and blank the bottom row (see leaveTerminal). putp writes through stdio: flush it here.
   if (exit_ca_mode) putp(exit_ca_mode);
-  enter_ca_mode = nullptr;
-  exit_ca_mode = nullptr;
+  fflush(stdout);
+  clearok(curscr, TRUE);
+  model_.dirtyRows = (1u << Rows) - 1;
+}
+
+// The terminal back in its normal modes with the screen as it stands and the cursor where the
+// PC would leave it. endwin would instead move to the bottom row and erase it in the default
+// colours, and leave the alternate screen the terminal is no longer on.
+void TerminalConsole::leaveTerminal() {
+  if (exit_attribute_mode) putp(exit_attribute_mode);
+  if (orig_pair) putp(orig_pair);
+  if (cursor_normal) putp(cursor_normal);
+  if (cursor_address) putp(tiparm(cursor_address, model_.cursor.row, model_.cursor.column));
+  fflush(stdout);
+  reset_shell_mode();
+}
+
+// Curses mode again, after the terminal was left; what curses thinks is on screen is stale.
+void TerminalConsole::enterTerminal() {
+  reset_prog_mode();
   clearok(curscr, TRUE);
   model_.dirtyRows = (1u << Rows) - 1;
 }
@@ -212,8 +231,7 @@ KeyEvent TerminalConsole::readKey() {
   keys_.pop_front();
   if (childOwnsScreen_) {  // the key prompt after a command is answered: the viewer's screen returns
     childOwnsScreen_ = false;
-    clearok(curscr, TRUE);
-    model_.dirtyRows = (1u << Rows) - 1;
+    enterTerminal();
   }
   return key;
 }
@@ -262,25 +280,17 @@ void TerminalConsole::waitForTick(uint32_t tick) {
 
 // ---- Ending and handing over ----
 
-void TerminalConsole::restoreCursorAfterEndwin() {
-  // endwin leaves the cursor at the bottom left; the PC leaves it where the program put it.
-  if (cursor_address) putp(tiparm(cursor_address, model_.cursor.row, model_.cursor.column));
-  fflush(stdout);
-}
-
 void TerminalConsole::terminate(int) {
   if (!started_ || ended_) return;
   flush();
   ended_ = true;
-  endwin();
-  restoreCursorAfterEndwin();
+  leaveTerminal();
 }
 
 void TerminalConsole::releaseForChild() {
   start();
   flush();
-  endwin();
-  restoreCursorAfterEndwin();
+  leaveTerminal();
 }
 
 void TerminalConsole::reclaimFromChild() {

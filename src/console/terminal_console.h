@@ -44,7 +44,8 @@ class TerminalConsole : public ModelConsole {
   void flush();
   void readInput(int timeoutMs);
   bool decodePending(bool complete);
-  void restoreCursorAfterEndwin();
+  void leaveTerminal();
+  void enterTerminal();
 
   uint8_t mode_ = mode::Unusable;
   bool started_ = false;
