@@ -25,7 +25,7 @@ bench:
 	scripts/bootstrap
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=ON -DVIEWER_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
-	$(BUILD)-bench/bench/viewer_bench
+	$(BUILD)-bench/viewer_bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -8,6 +8,8 @@
 
 namespace console {
 
+struct ScreenModel;
+
 inline constexpr int Columns = 80;
 inline constexpr int Rows = 25;
 
@@ -61,6 +63,10 @@ class Console {
   // Hand the console to a child program in its normal modes, and take it back afterwards.
   virtual void releaseForChild() = 0;
   virtual void reclaimFromChild() = 0;
+
+  // The screen's cells and cursor, for the cell writer's one-cell placements and writes, which
+  // then cost no call each; null when the console keeps no such model.
+  virtual ScreenModel* framebuffer() { return nullptr; }
 };
 
 }  // namespace console

@@ -24,24 +24,6 @@ bool Screen::checkVideoMode() {
   return false;
 }
 
-void Screen::putCursor(uint8_t row, uint8_t column) {
-  if (state_.directVideo)
-    state_.cursorOffset = static_cast<uint16_t>((row * Columns + column) * 2);
-  else
-    console_.setCursor(row, column);
-}
-
-// This platform has no CRT status register to wait on: the direct store goes into the model at once.
-void Screen::putCell(uint8_t character, uint8_t attribute) {
-  if (state_.directVideo) {
-    const int cell = state_.cursorOffset / 2;
-    console_.storeCell(static_cast<uint8_t>(cell / Columns), static_cast<uint8_t>(cell % Columns), character,
-                       attribute);
-  } else {
-    console_.writeCell(character, attribute, 1);
-  }
-}
-
 void Screen::clearBody(uint8_t textAttribute) {
   console_.scrollWindowDown(0, textAttribute, FirstBodyRow, 0, LastBodyRow, Columns - 1);
   drawHeaderRow();

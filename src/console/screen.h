@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/screen_model.h"
 #include "document/image.h"
 
 namespace console {
@@ -35,13 +36,48 @@ struct ScreenState {
 class Screen {
  public:
   Screen(Console& console, ScreenState& state, document::HeaderBuffer& headerBuffer)
-      : console_(console), state_(state), header_(headerBuffer) {}
+      : console_(console), state_(state), header_(headerBuffer), cells_(console.framebuffer()) {}
 
   // False when the mode is refused: the message is printed and the program ended.
   bool checkVideoMode();
 
-  void putCursor(uint8_t row, uint8_t column);
-  void putCell(uint8_t character, uint8_t attribute);
+  // Every document cell goes through these two, so they stay inline and, on a console with a
+  // framebuffer, do the BIOS call's work themselves: the same cells, the same cursor.
+  void putCursor(uint8_t row, uint8_t column) {
+    if (state_.directVideo)
+      state_.cursorOffset = static_cast<uint16_t>((row * Columns + column) * 2);
+    else if (cells_ && row < Rows && column < Columns)
+      cells_->cursor = {row, column};
+    else
+      console_.setCursor(row, column);
+  }
+  // This platform has no CRT status register to wait on: the direct store goes into the model at once.
+  void putCell(uint8_t character, uint8_t attribute) {
+    if (state_.directVideo) {
+      const int cell = state_.cursorOffset / 2;
+      const auto row = static_cast<uint8_t>(cell / Columns), column = static_cast<uint8_t>(cell % Columns);
+      if (cells_ && row < Rows)
+        cells_->store(row, column, {character, attribute});
+      else
+        console_.storeCell(row, column, character, attribute);
+    } else if (cells_ && cells_->cursor.row < Rows && cells_->cursor.column < Columns) {
+      cells_->store(cells_->cursor.row, cells_->cursor.column, {character, attribute});
+    } else {
+      console_.writeCell(character, attribute, 1);
+    }
+  }
+
+  // One cell at (row, column), as putCursor and putCell would write it, except that on a
+  // console with a framebuffer the cursor is left for the caller to place where it must end up.
+  void putCellAt(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) {
+    if (cells_ && row < Rows && column < Columns) {
+      cells_->cells[row][column] = {character, attribute};
+      cells_->markDirty(row);
+    } else {
+      putCursor(row, column);
+      putCell(character, attribute);
+    }
+  }
 
   void clearBody(uint8_t textAttribute);
   void scrollBodyUp(uint8_t textAttribute);
@@ -57,6 +93,7 @@ class Screen {
   Console& console_;
   ScreenState& state_;
   document::HeaderBuffer& header_;
+  ScreenModel* cells_;
 };
 
 }  // namespace console

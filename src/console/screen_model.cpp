@@ -53,16 +53,12 @@ void ScreenModel::scroll(bool up, uint8_t lines, uint8_t fill, uint8_t top, uint
     const int row = up ? top + step : bottom - step;
     const int from = up ? row + shift : row - shift;
     const bool fromInside = up ? from <= bottom : from >= top;
-    for (int c = left; c <= right; ++c)
-      cells[row][c] = fromInside ? cells[from][c] : Cell{' ', fill};
+    if (fromInside)
+      std::copy(cells[from].begin() + left, cells[from].begin() + right + 1, cells[row].begin() + left);
+    else
+      std::fill(cells[row].begin() + left, cells[row].begin() + right + 1, Cell{' ', fill});
     markDirty(row);
   }
-}
-
-void ScreenModel::store(uint8_t row, uint8_t column, Cell cell) {
-  if (row >= Rows || column >= Columns) return;
-  cells[row][column] = cell;
-  markDirty(row);
 }
 
 void ModelConsole::setCursor(uint8_t row, uint8_t column) { model_.cursor = {row, column}; }

@@ -25,8 +25,14 @@ struct ScreenModel {
   // Returns true for BEL, which the console sounds; nothing is written for it.
   bool teletype(uint8_t character);
   void scroll(bool up, uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
-  void store(uint8_t row, uint8_t column, Cell cell);
-  void markDirty(int row) { dirtyRows |= 1u << row; }
+  void store(uint8_t row, uint8_t column, Cell cell) {
+    if (row >= Rows || column >= Columns) return;
+    cells[row][column] = cell;
+    markDirty(row);
+  }
+  void markDirty(int row) {
+    if (!(dirtyRows & (1u << row))) dirtyRows |= 1u << row;  // mostly already set: no store then
+  }
 };
 
 // The screen operations of a console, done on its model; keys, ticks and the rest are left to it.
@@ -44,6 +50,7 @@ class ModelConsole : public Console {
   void storeCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override;
 
   const ScreenModel& model() const { return model_; }
+  ScreenModel* framebuffer() override { return &model_; }
 
  protected:
   virtual void bell() = 0;

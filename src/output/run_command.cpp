@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -42,9 +43,13 @@ void runAndWait(const std::vector<std::string>& args) {
 }  // namespace
 
 std::vector<uint8_t> buildCommandTail(std::string_view command) {
-  std::vector<uint8_t> tail{static_cast<uint8_t>(3 + command.size()), '/', 'C', ' '};
-  tail.insert(tail.end(), command.begin(), command.end());
-  tail.push_back('\r');
+  std::vector<uint8_t> tail(4 + command.size() + 1);
+  tail[0] = static_cast<uint8_t>(3 + command.size());
+  tail[1] = '/';
+  tail[2] = 'C';
+  tail[3] = ' ';
+  std::copy(command.begin(), command.end(), tail.begin() + 4);
+  tail.back() = '\r';
   return tail;
 }
 

@@ -49,36 +49,56 @@ Drawing Renderer::drawPage() {
 Drawing Renderer::drawLine(uint32_t position) {
   if (view_.quitRequested) return std::nullopt;
   const uint8_t row = static_cast<uint8_t>(view_.drawRow);
+  // Each cell is placed and then written. Only a directive and the end of the line can see where
+  // the write position stands, so it is placed for those and the cells are written in one step.
+  uint32_t shared;  // the markup parsers get a copy of the position, which keeps this one in a register
+  // Cell stores are byte stores, which the compiler must assume may change any byte: the text,
+  // the colour and the hide flag are held here and read again after markup that may change them.
+  const uint8_t* const text = text_;
+  const size_t size = textSize_;
+  uint8_t attribute = view_.textAttribute;
+  bool hidden = view_.displayOff != 0;
   for (uint8_t column = 0; column < console::Columns; ++column) {
-    screen_.putCursor(row, column);
     uint8_t shown;
     for (;;) {  // markup takes no cell: read on until a byte to show
-      shown = nextTextByte(position);
-      if (shown == CR || shown == LF) return std::nullopt;
+      shown = position < size ? text[position++] : CR;
+      if (shown == CR || shown == LF) {
+        screen_.putCursor(row, column);
+        return std::nullopt;
+      }
       if (shown != '~') break;
-      const uint8_t next = doc_.byteAt(position);
+      const uint8_t next = position < size ? text[position] : CR;
       if (next == '~') {  // a doubled '~' shows one
         ++position;
         break;
       }
       if (next == '{') continue;  // the '~' is dropped and the '{' shown
       if (next == '/') {
-        if (Drawing abandoned = runDirective(position)) return abandoned;
-        screen_.putCursor(row, column);  // the header and footer directives draw on other rows
-        continue;
+        screen_.putCursor(row, column);
+        shared = position;
+        Drawing abandoned = runDirective(shared);
+        position = shared;
+        if (abandoned) return abandoned;
+        attribute = view_.textAttribute;
+        hidden = view_.displayOff != 0;
+        continue;  // the header and footer directives drew on other rows: this cell is placed again
       }
       if (next == '#') {  // a hidden anchor: '#' and its digit are skipped unseen
         position += 2;
         continue;
       }
       if (isHexDigit(next)) {  // a colour code; with one hex digit only, that digit is shown next
-        parseColourCode(position);
+        shared = position;
+        parseColourCode(shared);
+        position = shared;
+        attribute = view_.textAttribute;
         continue;
       }
       break;  // an ordinary '~'
     }
-    if (!view_.displayOff) screen_.putCell(shown, view_.textAttribute);
+    if (!hidden) screen_.putCellAt(row, column, shown, attribute);
   }
+  screen_.putCursor(row, console::Columns - 1);
   return std::nullopt;
 }
 

@@ -18,10 +18,10 @@ bool isHexDigit(uint8_t b);
 class Renderer {
  public:
   Renderer(console::Console& console, console::Screen& screen, document::DocumentImage& doc, ViewState& view)
-      : console_(console), screen_(screen), doc_(doc), view_(view) {}
+      : console_(console), screen_(screen), doc_(doc), view_(view), text_(doc.text.data()), textSize_(doc.text.size()) {}
 
   // The one reader over the text: drawing, colour codes and directives share its position.
-  uint8_t nextTextByte(uint32_t& position) const { return doc_.byteAt(position++); }
+  uint8_t nextTextByte(uint32_t& position) const { return position < textSize_ ? text_[position++] : '\r'; }
   void parseColourCode(uint32_t& position);
   void applyInitialColour();
 
@@ -46,6 +46,9 @@ class Renderer {
   console::Screen& screen_;
   document::DocumentImage& doc_;
   ViewState& view_;
+  // The text never changes: its bytes are read through these, with the CR LF guard after them.
+  const uint8_t* text_;
+  size_t textSize_;
 };
 
 }  // namespace render

@@ -15,16 +15,16 @@ keys End
 wait_for "line 200"
 expect_match "$(row 1)" "line 178" "End"
 keys Right
-settle
+wait_for "Col=021"
 [[ $(row 1) == bcdefghijabcdefghij* ]] || fail "Right pans 20 bytes: row 1 is '$(row 1)'"
 expect_match "$(row 24)" "Row=0178,Col=021" "status after Right"
 keys Home Down
-settle
+wait_for "Row=0002"
 expect_match "$(row 1)" "line 002" "Down"
 expect_match "$(row 23)" "line 024" "Down draws the new bottom line"
 expect_eq "$(cursor)" "79,24" "cursor in BIOS mode"
 keys s PageDown
-settle
+wait_for "Row=0025"
 expect_match "$(row 1)" "line 025" "PgDn after the toggle"
 expect_eq "$(cursor)" "0,23" "cursor in direct mode"
 keys Escape
