@@ -26,6 +26,7 @@ bench:
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=ON -DVIEWER_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/viewer_bench
+	bench/idle_cpu.sh $(BUILD)-bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
