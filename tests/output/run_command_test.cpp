@@ -1,0 +1,136 @@
+#include "output/run_command.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "support/test_document.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Session;
+namespace keys = testing_support::keys;
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Scratch {
+  Scratch() : dir(fs::temp_directory_path() / ("viewer-run-" + std::to_string(::getpid()) + "-" + std::to_string(n++))) {
+    fs::create_directories(dir);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  fs::path dir;
+  static inline int n = 0;
+};
+
+// COMSPEC for the duration of a test.
+struct Comspec {
+  explicit Comspec(const char* value) {
+    if (const char* old = std::getenv("COMSPEC")) saved = old;
+    if (value)
+      setenv("COMSPEC", value, 1);
+    else
+      unsetenv("COMSPEC");
+  }
+  ~Comspec() {
+    if (saved)
+      setenv("COMSPEC", saved->c_str(), 1);
+    else
+      unsetenv("COMSPEC");
+  }
+  std::optional<std::string> saved;
+};
+
+TEST(CommandTail, TheDosForm) {
+  EXPECT_EQ(output::buildCommandTail("dir"), (std::vector<uint8_t>{6, '/', 'C', ' ', 'd', 'i', 'r', '\r'}));
+  EXPECT_EQ(output::buildCommandTail(""), (std::vector<uint8_t>{3, '/', 'C', ' ', '\r'}));
+  const auto longest = output::buildCommandTail(std::string(128, 'x'));  // all 128 copied bytes are passed
+  EXPECT_EQ(longest[0], 131);
+  EXPECT_EQ(longest.size(), 4u + 128 + 1);
+}
+
+TEST(CommandTail, TheInterpreter) {
+  const auto tail = output::buildCommandTail("echo hi");
+  {
+    Comspec unset(nullptr);
+    EXPECT_EQ(output::interpreterArguments(tail), (std::vector<std::string>{"/bin/sh", "-c", "echo hi"}));
+  }
+  {
+    Comspec set("/opt/command.com");
+    EXPECT_EQ(output::interpreterArguments(tail), (std::vector<std::string>{"/opt/command.com", "/C", "echo hi"}));
+  }
+}
+
+TEST(RunCommand, RunsShowsTheMessageWaitsAndGoesHome) {
+  Scratch scratch;
+  Comspec unset(nullptr);
+  const std::string marker = scratch.path("ran");
+  Session s("~4Etop line\n" + testing_support::numberedLines(40) + "~/X{echo a~b >> " + marker + "}after\n" +
+            testing_support::numberedLines(40));
+  s.press({keys::PgDn, keys::typed('k')});  // the page of PgDn runs the command; k answers its prompt
+  std::vector<console::Cell> screenAtPrompt;
+  s.console.beforeKey = [&](int read) {
+    if (read == 1) screenAtPrompt = {s.console.cell(0, 40), s.console.cell(12, 0), s.console.cell(24, 79)};
+  };
+  s.run();
+  EXPECT_EQ(readAll(marker), "a~b\n");  // '~' inside the braces is copied as it stands
+  EXPECT_EQ(s.console.childRuns(), 1);
+  EXPECT_EQ(s.console.dosOutput(), "\r\nPress any key to continue.......");
+  ASSERT_EQ(screenAtPrompt.size(), 3u);
+  // Cleared to 0x1F, though the document's colour was 0x4E.
+  EXPECT_EQ(screenAtPrompt[0], (console::Cell{' ', 0x1F}));
+  EXPECT_EQ(screenAtPrompt[1], (console::Cell{' ', 0x1F}));
+  EXPECT_EQ(screenAtPrompt[2], (console::Cell{' ', 0x1F}));
+  EXPECT_EQ(s.viewer.view.topLine, 0);  // then home
+  EXPECT_EQ(s.rowStart(1, 8), "top line");
+}
+
+TEST(RunCommand, WithComspec) {
+  Scratch scratch;
+  const std::string script = scratch.path("interpreter");
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > " << scratch.path("args") << "\n";
+  fs::permissions(script, fs::perms::owner_all);
+  Comspec set(script.c_str());
+  Session s(testing_support::numberedLines(30) + "~/X{dir /w\n" + testing_support::numberedLines(30));
+  s.press({keys::PgDn, keys::Space});
+  s.run();
+  EXPECT_EQ(readAll(scratch.path("args")), "/C|dir /w|");  // a command ended by the line's CR
+}
+
+TEST(RunCommand, AnInterpreterThatCannotStartIsIgnored) {
+  Comspec set("C:\\COMMAND.COM");
+  Session s(testing_support::numberedLines(30) + "~/X{dir}\n" + testing_support::numberedLines(30));
+  s.press({keys::PgDn, keys::Space});
+  s.run();
+  EXPECT_EQ(s.console.dosOutput(), "\r\nPress any key to continue.......");
+  EXPECT_EQ(s.viewer.view.topLine, 0);
+}
+
+TEST(RunCommand, WithoutABraceNothingRuns) {
+  Session s(testing_support::numberedLines(30) + "~/Xdir\n" + testing_support::numberedLines(30));
+  s.press(keys::PgDn);
+  s.run();
+  EXPECT_EQ(s.console.childRuns(), 0);
+  EXPECT_EQ(s.console.dosOutput(), "");
+  EXPECT_EQ(s.console.keyReads(), 1);  // no key was awaited for it
+  EXPECT_EQ(s.viewer.view.topLine, 0);  // home all the same
+}
+
+TEST(RunCommand, ADocumentFromAFileRunsNothingUnlessAllowed) {
+  Scratch scratch;
+  const std::string marker = scratch.path("ran");
+  Session s("before ~/X{touch " + marker + "}after\n", {.commandsAllowed = false});
+  s.run();
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_EQ(s.console.childRuns(), 0);
+  EXPECT_EQ(s.rowStart(1, 12), "before after");  // consumed with its argument, and drawing goes on
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "output/write_document.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "support/test_document.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Session;
+namespace keys = testing_support::keys;
+
+const std::string markup =
+    "~4Ecolour ~~ tilde ~#1 anchor ~/H{head} ~/Fx ~/u ~{ brace\n"
+    "\x01\xB0\xDB\xFF bytes\n"
+    "\n"
+    "~/X{echo never}\n";
+
+struct Scratch {
+  Scratch() : dir(fs::temp_directory_path() / ("viewer-write-" + std::to_string(::getpid()) + "-" + std::to_string(n++))) {
+    fs::create_directories(dir);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  fs::path dir;
+  static inline int n = 0;
+};
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string textBlock(const Session& s) {
+  return std::string(s.viewer.doc.textBytes().begin(), s.viewer.doc.textBytes().end());
+}
+
+// T, the name typed, and the ending key.
+Session& writeAs(Session& s, const std::string& name, console::KeyEvent ending = keys::Enter) {
+  s.press(keys::typed('t')).type(name).press(ending);
+  return s;
+}
+
+TEST(WriteDocument, TheFileIsTheTextBlockWhateverTheView) {
+  Scratch scratch;
+  Session s(markup + testing_support::numberedLines(40), {.commandsAllowed = false});
+  s.press({keys::PgDn, keys::Right});
+  writeAs(s, scratch.path("out.txt"));
+  s.run();
+  EXPECT_EQ(readAll(scratch.path("out.txt")), textBlock(s));
+  EXPECT_EQ(fs::file_size(scratch.path("out.txt")), s.viewer.doc.textLength);
+  EXPECT_EQ(s.viewer.view.topLine, 21);  // the page comes back from the same view
+  EXPECT_EQ(s.viewer.view.columnOffset, 20);
+  EXPECT_EQ(s.console.bells(), 0);
+}
+
+TEST(WriteDocument, ThePrompt) {
+  Session s(testing_support::makeDocument("~2Ftext\n"));
+  s.press(keys::typed('t'));
+  std::vector<std::string> rows;
+  s.console.beforeKey = [&](int read) {
+    if (read == 1)
+      for (int r = 1; r <= 5; ++r) rows.push_back(s.row(r));
+  };
+  s.press(keys::Esc);
+  s.run();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], std::string(80, ' '));
+  EXPECT_EQ(rows[1].substr(0, 55), "  If you want to write to a file enter the file name.  ");
+  EXPECT_EQ(rows[2].substr(0, 52), "  If you want to print the file enter LPT1 or LPT2  ");
+  EXPECT_EQ(rows[3], std::string(80, ' '));
+  EXPECT_EQ(rows[4].substr(0, 9), "  ENTER: ");
+  EXPECT_TRUE(s.viewer.fields.outputNameField.empty());
+}
+
+TEST(WriteDocument, ReplacesAnExistingFileAndReusesTheLastName) {
+  Scratch scratch;
+  const std::string out = scratch.path("existing.txt");
+  std::ofstream(out) << std::string(5000, 'z');
+  Session s("short\n");
+  writeAs(s, out);
+  s.run();
+  EXPECT_EQ(readAll(out), "short\r\n");
+
+  fs::remove(out);
+  Session again("again\n");
+  writeAs(again, out).press({keys::typed('t'), keys::Enter});
+  again.console.beforeKey = [&](int read) {
+    if (read == static_cast<int>(out.size()) + 2) fs::remove(out);  // between the two writes
+  };
+  again.run();
+  EXPECT_EQ(readAll(out), "again\r\n");  // T, then Enter at once, wrote to the same name
+}
+
+TEST(WriteDocument, EscWritesNothingAndEmptiesTheField) {
+  Scratch scratch;
+  Session s("text\n");
+  writeAs(s, scratch.path("never.txt"), keys::Esc);
+  s.run();
+  EXPECT_FALSE(fs::exists(scratch.path("never.txt")));
+  EXPECT_TRUE(s.viewer.fields.outputNameField.empty());
+}
+
+TEST(WriteDocument, RefusedNamesAndFailedWritesRing) {
+  Scratch scratch;
+  for (const std::string name : {std::string(""), scratch.dir.string(), std::string("/dev/full"),
+                                 scratch.path("no/such/dir/file")}) {
+    Session s("text\n");
+    writeAs(s, name);
+    s.run();
+    EXPECT_EQ(s.console.bells(), 1) << name;
+    EXPECT_EQ(s.viewer.view.topLine, 0) << name;
+  }
+  EXPECT_TRUE(fs::is_empty(scratch.dir));
+}
+
+// A file layer whose create always fails, as DOS's did for some files that its open then took.
+struct CreateFails : output::FileLayer {
+  int create(const std::string&) override { return -1; }
+};
+
+TEST(WriteDocument, TheFallbackOpenLeavesNoStaleBytes) {
+  Scratch scratch;
+  const std::string out = scratch.path("longer.txt");
+  std::ofstream(out) << std::string(100, 'z');
+  CreateFails files;
+  const std::string text = "abc\r\n";
+  EXPECT_TRUE(output::writeText(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), out, files));
+  EXPECT_EQ(readAll(out), text);
+}
+
+// A write that stores a few bytes at a time and is interrupted now and then.
+struct Trickle : output::FileLayer {
+  ssize_t write(int fd, const void* bytes, size_t count) override {
+    if (++calls % 3 == 0) {
+      errno = EINTR;
+      return -1;
+    }
+    return FileLayer::write(fd, bytes, std::min<size_t>(count, 7));
+  }
+  int calls = 0;
+};
+
+TEST(WriteDocument, ShortAndInterruptedWritesCarryOn) {
+  Scratch scratch;
+  Trickle files;
+  const std::string text(1000, 'q');
+  EXPECT_TRUE(output::writeText(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                                scratch.path("t"), files));
+  EXPECT_EQ(readAll(scratch.path("t")), text);
+}
+
+TEST(WriteDocument, PrinterNamesGoToTheSpoolerInUtf8) {
+  Scratch scratch;
+  const std::string bin = scratch.path("bin");
+  fs::create_directories(bin);
+  {
+    std::ofstream lp(bin + "/lp");
+    lp << "#!/bin/sh\nn=$(ls " << scratch.path("jobs") << " | grep -c args)\n"
+       << "echo \"$*\" > " << scratch.path("jobs") << "/$n.args\n"
+       << "cat > " << scratch.path("jobs") << "/$n.text\n";
+  }
+  fs::permissions(bin + "/lp", fs::perms::owner_all);
+  fs::create_directories(scratch.path("jobs"));
+  const std::string oldPath = std::getenv("PATH");
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  setenv("LPT2", "second", 1);
+
+  for (const char* name : {"LPT1", "lpt2:", "PRN", "NUL"}) {
+    Session s("\xC9\xCD\xBB caf\x82 ~1E\n");
+    writeAs(s, name);
+    s.run();
+    EXPECT_EQ(s.console.bells(), 0) << name;
+    EXPECT_FALSE(fs::exists(name)) << name;
+  }
+  setenv("PATH", oldPath.c_str(), 1);
+  unsetenv("LPT2");
+
+  EXPECT_EQ(readAll(scratch.path("jobs/0.text")), "╔═╗ café ~1E\r\n");
+  EXPECT_EQ(readAll(scratch.path("jobs/0.args")), "\n");  // LPT1: the default destination
+  EXPECT_EQ(readAll(scratch.path("jobs/1.args")), "-d second\n");
+  EXPECT_EQ(readAll(scratch.path("jobs/2.args")), "\n");
+  EXPECT_FALSE(fs::exists(scratch.path("jobs/3.text")));  // NUL discards
+}
+
+TEST(WriteDocument, NoSpoolerRings) {
+  const std::string oldPath = std::getenv("PATH");
+  setenv("PATH", "/nonexistent", 1);
+  Session s("text\n");
+  writeAs(s, "LPT1");
+  s.run();
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(s.console.bells(), 1);
+}
+
+}  // namespace
