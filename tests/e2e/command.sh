@@ -13,7 +13,6 @@ expect_match "$(row 2)" "second line" "drawing went on"
 [[ ! -e $WORK/out ]] || fail "the command ran without --allow-commands"
 keys Escape
 wait_exit >/dev/null
-tmux -L "$SOCKET" kill-server
 
 start 80 25 "$BUILD/viewer" --allow-commands "$WORK/doc.exe"
 wait_for "Press any key to continue......."

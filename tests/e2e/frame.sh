@@ -27,13 +27,11 @@ expect_match "$last" $'\e[37m' "row 24 foreground after Esc"
 background=$(screen_colours | grep -oE $'\e\\[[0-9;]*m' | grep -oE '4[0-7]m' | tail -1)
 expect_eq "$background" "44m" "the last background set, for row 24"
 expect_match "$(row 2)" "Welcome to the viewer" "the last page stays"
-tmux -L "$SOCKET" kill-server
 
 # A terminal too small for 80x25: the message, nothing drawn, exit status 0.
 start 60 20 "$BUILD/viewer"
 expect_eq "$(wait_exit)" "0" "exit status in a small terminal"
 expect_match "$(screen)" "Wrong video mode, cannot display text" "refusal message"
-tmux -L "$SOCKET" kill-server
 
 # Standard output not a terminal.
 "$BUILD/viewer" >"$WORK/out" </dev/null

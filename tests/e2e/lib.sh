@@ -4,7 +4,8 @@ set -euo pipefail
 
 BUILD=${BUILD:?set BUILD to the build directory}
 WORK=$(mktemp -d)
-SOCKET="viewer-e2e-$$"
+SOCKET="viewer-e2e-$$-0"
+STARTS=0
 trap 'tmux -L "$SOCKET" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
 fail() {
@@ -18,7 +19,11 @@ fail() {
 start() {
   local width=$1 height=$2
   shift 2
-  printf '%s\n' "$*" >"$WORK/command"
+  # A fresh server for each start: one still shutting down may not be reused.
+  tmux -L "$SOCKET" kill-server 2>/dev/null || true
+  STARTS=$((STARTS + 1))
+  SOCKET="viewer-e2e-$$-$STARTS"
+  rm -f "$WORK/status"
   tmux -L "$SOCKET" -f /dev/null new-session -d -s e2e -x "$width" -y "$height" \
     "cd '$PWD'; TERM=${E2E_TERM:-tmux-256color} $*; echo \$? >'$WORK/status'; sleep 60"
   tmux -L "$SOCKET" set-option -t e2e status off >/dev/null
