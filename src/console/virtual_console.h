@@ -26,6 +26,8 @@ class VirtualConsole : public ModelConsole {
   void setTicks(uint32_t now) { now_ = now; }
   void setTickBudget(uint32_t lastTick) { budget_ = lastTick; }
   void setVideoMode(uint8_t videoMode) { videoMode_ = videoMode; }
+  // Window scrolls and cursor placements allowed before the run is taken to be spinning.
+  void setOperationBudget(uint64_t operations) { operationsLeft_ = operations; }
 
   uint8_t getVideoMode() override { return videoMode_; }
   KeyEvent readKey() override;
@@ -36,6 +38,20 @@ class VirtualConsole : public ModelConsole {
   void waitForTick(uint32_t tick) override;
   void waitForKey() override;
   void releaseForChild() override { ++childRuns_; }
+  void setCursor(uint8_t row, uint8_t column) override {
+    spend();
+    ModelConsole::setCursor(row, column);
+  }
+  void scrollWindowUp(uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom,
+                      uint8_t right) override {
+    spend();
+    ModelConsole::scrollWindowUp(lines, fill, top, left, bottom, right);
+  }
+  void scrollWindowDown(uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom,
+                        uint8_t right) override {
+    spend();
+    ModelConsole::scrollWindowDown(lines, fill, top, left, bottom, right);
+  }
   void reclaimFromChild() override {}
 
   // Called before each key is handed out, with the number of keys read so far, so a test can
@@ -53,6 +69,7 @@ class VirtualConsole : public ModelConsole {
   int exitCode() const { return exitCode_; }
   int childRuns() const { return childRuns_; }
   int keyReads() const { return keyReads_; }
+  bool spun() const { return operationsLeft_ == 0; }  // the run ended on the operation budget
 
   static constexpr uint32_t TicksPerDay = 0x1800B0;
 
@@ -74,6 +91,11 @@ class VirtualConsole : public ModelConsole {
   int exitCode_ = -1;
   int childRuns_ = 0;
   int keyReads_ = 0;
+  uint64_t operationsLeft_ = 1'000'000;
+
+  void spend() {
+    if (operationsLeft_ == 0 || --operationsLeft_ == 0) throw ConsoleExhausted{};
+  }
 };
 
 }  // namespace console

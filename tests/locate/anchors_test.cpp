@@ -7,15 +7,10 @@
 namespace {
 
 using testing_support::makeDocument;
+using testing_support::linesWith;
 using testing_support::Session;
 namespace keys = testing_support::keys;
 
-// Lines "line i", with `marked` lines replaced by what they hold.
-std::string linesWith(int n, std::map<int, std::string> marked) {
-  std::string text;
-  for (int i = 0; i < n; ++i) text += (marked.count(i) ? marked[i] : "line " + std::to_string(i)) + "\n";
-  return text;
-}
 
 TEST(Anchors, TheThreeStateScan) {
   struct Case {

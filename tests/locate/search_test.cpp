@@ -6,14 +6,10 @@
 
 namespace {
 
+using testing_support::linesWith;
 using testing_support::Session;
 namespace keys = testing_support::keys;
 
-std::string linesWith(int n, std::map<int, std::string> marked) {
-  std::string text;
-  for (int i = 0; i < n; ++i) text += (marked.count(i) ? marked[i] : "line " + std::to_string(i)) + "\n";
-  return text;
-}
 
 // Find for `what` from the view the keys before it leave; the top line afterwards.
 int findFrom(const std::string& text, std::vector<console::KeyEvent> before, std::string_view what) {

@@ -23,6 +23,15 @@ std::string numberedLines(int n) {
   return text;
 }
 
+std::string linesWith(int n, const std::map<int, std::string>& marked) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    const auto it = marked.find(i);
+    text += (it != marked.end() ? it->second : "line " + std::to_string(i)) + "\n";
+  }
+  return text;
+}
+
 console::KeyEvent keys::typed(char c) {
   return *console::decodeKey(std::string(1, c), true).key;
 }

@@ -2,6 +2,7 @@
 // the reader, the virtual console with queued keys, and the real viewer code.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ document::DocumentImage makeDocument(std::string_view text, std::string_view tit
 
 // Lines "line 1" ... "line n", each with its number, joined with LF.
 std::string numberedLines(int n);
+
+// n lines "line i" (i from 0), with the lines in `marked` holding what it gives them instead.
+std::string linesWith(int n, const std::map<int, std::string>& marked);
 
 namespace keys {
 using console::KeyEvent;
