@@ -73,7 +73,9 @@ TEST(FieldEditor, Editing) {
     console.setCursor(24, 10);
     EXPECT_EQ(input::editField(console, field, insertMode), input::EnterKey) << name;
     EXPECT_EQ(positions(field), c.after) << name;
-    if (c.cursorColumn >= 0) EXPECT_EQ(column, c.cursorColumn) << name;
+    if (c.cursorColumn >= 0) {
+      EXPECT_EQ(column, c.cursorColumn) << name;
+    }
   }
 }
 

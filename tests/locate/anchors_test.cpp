@@ -26,7 +26,9 @@ TEST(Anchors, TheThreeStateScan) {
     const auto doc = makeDocument(std::string(c.line) + "\n");
     const auto scan = locate::findAnchorInLine(doc, 0, '1');
     EXPECT_EQ(scan.found, c.found) << c.line;
-    if (c.found) EXPECT_EQ(scan.position, c.after) << c.line;
+    if (c.found) {
+      EXPECT_EQ(scan.position, c.after) << c.line;
+    }
   }
 }
 

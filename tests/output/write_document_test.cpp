@@ -109,7 +109,7 @@ TEST(WriteDocument, EscWritesNothingAndEmptiesTheField) {
 
 TEST(WriteDocument, RefusedNamesAndFailedWritesRing) {
   Scratch scratch;
-  for (const std::string name : {std::string(""), scratch.dir.string(), std::string("/dev/full"),
+  for (const std::string& name : {std::string(""), scratch.dir.string(), std::string("/dev/full"),
                                  scratch.path("no/such/dir/file")}) {
     Session s("text\n");
     writeAs(s, name);
