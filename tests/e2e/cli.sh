@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The command lines of viewer and viewer-pack: errors a user can cause, each one clear line
+# with its status, and the self-displaying native program.
+source "$(dirname "$0")/lib.sh"
+
+# expect_fail STATUS MESSAGE COMMAND...: the command fails with STATUS and one line holding MESSAGE.
+expect_fail() {
+  local status=$1 message=$2
+  shift 2
+  local out rc=0
+  out=$("$@" 2>&1 </dev/null) || rc=$?
+  expect_eq "$rc" "$status" "status of $*"
+  expect_eq "$(printf '%s\n' "$out" | wc -l)" "1" "one line from $*"
+  expect_match "$out" "$message" "message of $*"
+}
+
+printf 'one\ntwo\n' >"$WORK/notes.txt"
+printf 'a\rb\n' >"$WORK/cr.txt"
+head -c 70000 /dev/zero | tr '\0' 'x' >"$WORK/big.txt"
+
+expect_fail 2 "unknown option --bogus" "$BUILD/viewer" --bogus
+expect_fail 2 "more than one file" "$BUILD/viewer" a b
+expect_fail 1 "$WORK/missing.exe: cannot open" "$BUILD/viewer" "$WORK/missing.exe"
+expect_fail 1 "$WORK/notes.txt: not a DOS executable" "$BUILD/viewer" "$WORK/notes.txt"
+expect_fail 2 "no input file" "$BUILD/viewer-pack"
+expect_fail 2 "title of 81 bytes" "$BUILD/viewer-pack" --title "$(printf 'x%.0s' $(seq 81))" "$WORK/notes.txt"
+expect_fail 1 "line 1 holds a CR" "$BUILD/viewer-pack" -o "$WORK/x.exe" "$WORK/cr.txt"
+expect_fail 1 "over the limit of 59544" "$BUILD/viewer-pack" -o "$WORK/x.exe" "$WORK/big.txt"
+[[ ! -e $WORK/x.exe ]] || fail "a refused input left an output file"
+"$BUILD/viewer" --help | grep -q -- "--allow-commands" || fail "--help does not tell of --allow-commands"
+"$BUILD/viewer" --version | grep -qE '^viewer [0-9]' || fail "--version"
+
+# The default output name, and the damaged image refused by the viewer.
+"$BUILD/viewer-pack" "$WORK/notes.txt"
+[[ -s $WORK/notes.exe ]] || fail "viewer-pack INPUT did not write INPUT.exe"
+head -c 3000 "$WORK/notes.exe" >"$WORK/short.exe"
+expect_fail 1 "$WORK/short.exe: file of 3000 bytes is too short" "$BUILD/viewer" "$WORK/short.exe"
+
+# A self-displaying program shows its own document, with no arguments.
+"$BUILD/viewer-pack" --native --title "Native notes" -o "$WORK/notes" "$WORK/notes.txt"
+[[ -x $WORK/notes ]] || fail "the native program is not executable"
+start 80 25 "$WORK/notes"
+wait_for "Native notes"
+expect_eq "$(row 1)" "one" "the native program's own document"
+keys Escape
+expect_eq "$(wait_exit)" "0" "exit status of the native program"
+
+# Packed again with the native program as the viewer, it carries the new document only.
+printf 'three\n' >"$WORK/other.txt"
+"$BUILD/viewer-pack" --native --viewer "$WORK/notes" -o "$WORK/other" "$WORK/other.txt"
+start 80 25 "$WORK/other"
+wait_for "three"
+keys Escape
+wait_exit >/dev/null
+pass
