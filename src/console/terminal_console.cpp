@@ -1,17 +1,22 @@
 #include "console/terminal_console.h"
 
 #include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <term.h>
-#include <unistd.h>
+#include <termios.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "console/cp437.h"
+#include "console/glyph_fallback.h"
 #include "console/key_decoder.h"
 
 // term.h names its capabilities as macros; these three would clash with ordinary names here.
@@ -36,21 +41,134 @@ bool noColorRequested() {
   return v && *v;
 }
 
+// ---- Signals ----
+// Resize, suspend and continue only set a flag and wake the console's waits through a pipe;
+// the console acts on them outside the handler. A signal that ends the process restores the
+// terminal from what was prepared beforehand, with async-signal-safe calls only, and then
+// ends the process as the signal would have.
+
+volatile sig_atomic_t resized = 0, suspendRequested = 0, continued = 0;
+int wakePipe[2] = {-1, -1};
+int restoreFd = -1;
+termios shellModes{};
+char restoreBytes[256];
+size_t restoreLength = 0;
+volatile sig_atomic_t restoreArmed = 0;
+
+void wake() {
+  const int saved = errno;
+  if (wakePipe[1] >= 0 && write(wakePipe[1], "!", 1) < 0) {
+  }
+  errno = saved;
+}
+
+void onNotice(int sig) {
+  if (sig == SIGWINCH) resized = 1;
+  if (sig == SIGTSTP) suspendRequested = 1;
+  if (sig == SIGCONT) continued = 1;
+  wake();
+}
+
+void onFatal(int sig) {
+  if (restoreArmed) {
+    if (write(restoreFd, restoreBytes, restoreLength) < 0) {
+    }
+    tcsetattr(restoreFd, TCSANOW, &shellModes);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+constexpr int fatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void installHandlers() {
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+  struct sigaction notice {};
+  notice.sa_handler = onNotice;
+  sigemptyset(&notice.sa_mask);
+  for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) sigaction(sig, &notice, nullptr);
+  struct sigaction fatal {};
+  fatal.sa_handler = onFatal;
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_flags = SA_RESETHAND;
+  for (int sig : fatalSignals) sigaction(sig, &fatal, nullptr);
+}
+
+void appendRestore(const char* capability) {
+  if (!capability || capability == reinterpret_cast<const char*>(-1)) return;
+  const size_t n = std::strlen(capability);
+  if (restoreLength + n > sizeof restoreBytes) return;
+  std::memcpy(restoreBytes + restoreLength, capability, n);
+  restoreLength += n;
+}
+
+// Terminal capabilities written by the console itself go to its own terminal, after whatever
+// curses has already sent there.
+FILE* emitTo = nullptr;
+int emitChar(int c) { return fputc(c, emitTo); }
+void emit(FILE* out, const char* capability) {
+  if (!capability || capability == reinterpret_cast<const char*>(-1)) return;
+  emitTo = out;
+  tputs(capability, 1, emitChar);
+}
+
+void drain(int fd) {
+  char buffer[64];
+  while (fd >= 0 && read(fd, buffer, sizeof buffer) > 0) {
+  }
+}
+
+chtype lineDrawing(LineDrawing form) {
+  switch (form) {
+    case LineDrawing::hline: return ACS_HLINE;
+    case LineDrawing::vline: return ACS_VLINE;
+    case LineDrawing::ulcorner: return ACS_ULCORNER;
+    case LineDrawing::urcorner: return ACS_URCORNER;
+    case LineDrawing::llcorner: return ACS_LLCORNER;
+    case LineDrawing::lrcorner: return ACS_LRCORNER;
+    case LineDrawing::ltee: return ACS_LTEE;
+    case LineDrawing::rtee: return ACS_RTEE;
+    case LineDrawing::ttee: return ACS_TTEE;
+    case LineDrawing::btee: return ACS_BTEE;
+    case LineDrawing::plus: return ACS_PLUS;
+    case LineDrawing::board: return ACS_BOARD;
+    case LineDrawing::ckboard: return ACS_CKBOARD;
+    case LineDrawing::block: return ACS_BLOCK;
+    case LineDrawing::degree: return ACS_DEGREE;
+    case LineDrawing::plminus: return ACS_PLMINUS;
+    case LineDrawing::lequal: return ACS_LEQUAL;
+    case LineDrawing::gequal: return ACS_GEQUAL;
+    case LineDrawing::pi: return ACS_PI;
+    case LineDrawing::sterling: return ACS_STERLING;
+    case LineDrawing::bullet: return ACS_BULLET;
+    case LineDrawing::uarrow: return ACS_UARROW;
+    case LineDrawing::darrow: return ACS_DARROW;
+    case LineDrawing::larrow: return ACS_LARROW;
+    case LineDrawing::rarrow: return ACS_RARROW;
+    case LineDrawing::diamond: return ACS_DIAMOND;
+    case LineDrawing::none: break;
+  }
+  return 0;
+}
+
 }  // namespace
 
-TerminalConsole::TerminalConsole() = default;
+TerminalConsole::TerminalConsole(TerminalIo io) : io_(io) {}
 
 TerminalConsole::~TerminalConsole() {
   if (started_ && !ended_ && !childOwnsScreen_) leaveTerminal();
+  if (screen_) delscreen(screen_);
+  if (out_) fclose(out_);
+  if (in_) fclose(in_);
 }
 
 uint8_t TerminalConsole::getVideoMode() {
-  if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO)) return mode_ = mode::Unusable;
+  if (!isatty(io_.output) || !isatty(io_.input)) return mode_ = mode::Unusable;
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col < Columns || size.ws_row < Rows)
+  if (ioctl(io_.output, TIOCGWINSZ, &size) != 0 || size.ws_col < Columns || size.ws_row < Rows)
     return mode_ = mode::Unusable;
   int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return mode_ = mode::Unusable;
+  if (setupterm(nullptr, io_.output, &error) != OK) return mode_ = mode::Unusable;
   const int colours = tigetnum("colors");
   mode_ = noColorRequested() || colours < 8 ? mode::Monochrome : mode::Colour80;
   return mode_;
@@ -60,12 +178,26 @@ void TerminalConsole::start() {
   if (started_ || mode_ == mode::Unusable) return;
   started_ = true;
   std::setlocale(LC_ALL, "");
-  newterm(nullptr, stdout, stdin);
+  tcgetattr(io_.output, &shellModes);
+  out_ = fdopen(dup(io_.output), "w");
+  in_ = fdopen(dup(io_.input), "r");
+  screen_ = newterm(nullptr, out_, in_);
+  set_term(screen_);
   raw();
   noecho();
   nonl();
   keypad(stdscr, FALSE);  // the key decoder reads the terminal's own bytes
   typeahead(-1);          // never skip an update because keys are waiting
+  // Raw input, except that the suspend character still stops the program, as in any full-screen
+  // program; interrupt and quit stay ordinary keys (Ctrl+C and Ctrl+\ are keys on the PC).
+  termios modes{};
+  tcgetattr(io_.input, &modes);
+  modes.c_lflag |= ISIG;
+  modes.c_cc[VINTR] = _POSIX_VDISABLE;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  tcsetattr(io_.input, TCSANOW, &modes);
+  def_prog_mode();
+
   monochrome_ = mode_ == mode::Monochrome || !has_colors();
   if (!monochrome_) {
     start_color();
@@ -80,25 +212,116 @@ void TerminalConsole::start() {
         init_pair(static_cast<short>(pair), static_cast<short>(cursesColour[fg & 7] + (fg & 8)), cursesColour[bg]);
       }
   }
+  unicodeGlyphs_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (unicodeGlyphs_) probeAmbiguousWidth();
+
+  restoreFd = io_.output;
+  restoreLength = 0;
+  appendRestore(exit_attribute_mode);
+  appendRestore(orig_pair);
+  appendRestore(cursor_normal);
+  restoreArmed = 1;
+  installHandlers();
+
   refresh();
   // Like the PC, leave the last screen visible at exit: curses has just switched to the
   // alternate screen, so switch back at once, and never call endwin, which would switch again
-  // and blank the bottom row (see leaveTerminal). putp writes through stdio: flush it here.
-  if (exit_ca_mode) putp(exit_ca_mode);
-  fflush(stdout);
+  // and blank the bottom row (see leaveTerminal). 
+  emit(out_, exit_ca_mode);
+  fflush(out_);
   clearok(curscr, TRUE);
   model_.dirtyRows = (1u << Rows) - 1;
+}
+
+// Many box and block glyphs are East-Asian "ambiguous" characters, which some terminals draw two
+// columns wide: ask where one of them leaves the cursor, and keep to single-width forms if wide.
+void TerminalConsole::probeAmbiguousWidth() {
+  static constexpr char probe[] = "\r\xE2\x94\x80\x1B[6n";
+  if (write(io_.output, probe, sizeof probe - 1) < 0) return;
+  std::string reply;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  size_t at = std::string::npos;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{io_.input, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (poll(&fd, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
+    char buffer[64];
+    const ssize_t n = read(io_.input, buffer, sizeof buffer);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<size_t>(n));
+    at = reply.find("\x1B[");
+    if (at != std::string::npos && reply.find('R', at) != std::string::npos) break;
+  }
+  const size_t end = at == std::string::npos ? std::string::npos : reply.find('R', at);
+  if (end != std::string::npos) {
+    const std::string report = reply.substr(at + 2, end - at - 2);
+    const size_t semicolon = report.find(';');
+    if (semicolon != std::string::npos && std::atoi(report.c_str() + semicolon + 1) > 2) unicodeGlyphs_ = false;
+    reply.erase(at, end - at + 1);
+  }
+  pending_ += reply;  // keys typed meanwhile are kept
+  static constexpr char erase[] = "\r\x1B[K";
+  if (write(io_.output, erase, sizeof erase - 1) < 0) return;
+}
+
+void TerminalConsole::showCell(int row, int column, Cell cell) {
+  const uint8_t a = cell.attribute;
+  const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  bool blank = false;
+  if (a & 0x80) attrs |= A_BLINK;
+  if (monochrome_) {
+    // The monochrome adapter: reverse for 0x70, underline for foreground 1, nothing for 0x00.
+    if (bg == 7 && (fg & 7) == 0)
+      attrs |= A_REVERSE;
+    else if ((fg & 7) == 1 && bg == 0)
+      attrs |= A_UNDERLINE;
+    else if ((fg & 7) == 0 && bg == 0)
+      blank = true;
+    if (fg & 8) attrs |= A_BOLD;
+  } else {
+    pair = static_cast<short>(bg * (brightColours_ ? 16 : 8) + (brightColours_ ? fg : fg & 7) + (extraPair_ ? 1 : 0));
+    if (!brightColours_ && (fg & 8)) attrs |= A_BOLD;
+  }
+  const uint8_t byte = blank ? ' ' : cell.character;
+  if (unicodeGlyphs_ || (byte >= 0x20 && byte < 0x7F)) {
+    const wchar_t glyph[2] = {static_cast<wchar_t>(cp437[byte]), 0};
+    cchar_t c;
+    setcchar(&c, glyph, attrs, pair, nullptr);
+    mvadd_wch(row, column, &c);
+    return;
+  }
+  // No Unicode here, or glyphs that would take two columns: line drawing in a non-UTF-8 locale
+  // (which curses draws with the terminal's own line set), else the closest ASCII character.
+  const Fallback f = glyphFallback(byte);
+  const chtype drawn = std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 ? lineDrawing(f.drawn) : 0;
+  mvaddch(row, column, (drawn ? drawn : static_cast<chtype>(f.ascii)) | attrs | COLOR_PAIR(pair));
+}
+
+void TerminalConsole::flush() {
+  if (!started_ || ended_ || childOwnsScreen_) return;
+  // A terminal shrunk below 80x25 shows what fits; the rest comes back when it grows again.
+  const int rows = std::min(Rows, LINES), columns = std::min(Columns, COLS);
+  for (int row = 0; row < rows; ++row) {
+    if (!(model_.dirtyRows & (1u << row))) continue;
+    for (int column = 0; column < columns; ++column) showCell(row, column, model_.cells[row][column]);
+  }
+  model_.dirtyRows = 0;
+  move(std::min<int>(model_.cursor.row, rows - 1), std::min<int>(model_.cursor.column, columns - 1));
+  refresh();
+  if (onShown) onShown();
 }
 
 // The terminal back in its normal modes with the screen as it stands and the cursor where the
 // PC would leave it. endwin would instead move to the bottom row and erase it in the default
 // colours, and leave the alternate screen the terminal is no longer on.
 void TerminalConsole::leaveTerminal() {
-  if (exit_attribute_mode) putp(exit_attribute_mode);
-  if (orig_pair) putp(orig_pair);
-  if (cursor_normal) putp(cursor_normal);
-  if (cursor_address) putp(tiparm(cursor_address, model_.cursor.row, model_.cursor.column));
-  fflush(stdout);
+  emit(out_, exit_attribute_mode);
+  emit(out_, orig_pair);
+  emit(out_, cursor_normal);
+  if (cursor_address) emit(out_, tiparm(cursor_address, model_.cursor.row, model_.cursor.column));
+  fflush(out_);
   reset_shell_mode();
 }
 
@@ -107,39 +330,6 @@ void TerminalConsole::enterTerminal() {
   reset_prog_mode();
   clearok(curscr, TRUE);
   model_.dirtyRows = (1u << Rows) - 1;
-}
-
-void TerminalConsole::flush() {
-  if (!started_ || ended_ || childOwnsScreen_) return;
-  const int foregrounds = brightColours_ ? 16 : 8;
-  for (int row = 0; row < Rows; ++row) {
-    if (!(model_.dirtyRows & (1u << row))) continue;
-    for (int column = 0; column < Columns; ++column) {
-      const Cell cell = model_.cells[row][column];
-      const uint8_t a = cell.attribute;
-      const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
-      attr_t attrs = A_NORMAL;
-      short pair = 0;
-      wchar_t glyph[2] = {static_cast<wchar_t>(cp437[cell.character]), 0};
-      if (a & 0x80) attrs |= A_BLINK;
-      if (monochrome_) {
-        // The monochrome adapter: reverse for 0x70, underline for foreground 1, blank for 0x00.
-        if (bg == 7 && (fg & 7) == 0) attrs |= A_REVERSE;
-        else if ((fg & 7) == 1 && bg == 0) attrs |= A_UNDERLINE;
-        else if ((fg & 7) == 0 && bg == 0) glyph[0] = L' ';
-        if (fg & 8) attrs |= A_BOLD;
-      } else {
-        pair = static_cast<short>(bg * foregrounds + (brightColours_ ? fg : fg & 7) + (extraPair_ ? 1 : 0));
-        if (!brightColours_ && (fg & 8)) attrs |= A_BOLD;
-      }
-      cchar_t c;
-      setcchar(&c, glyph, attrs, pair, nullptr);
-      mvadd_wch(row, column, &c);
-    }
-  }
-  model_.dirtyRows = 0;
-  move(model_.cursor.row < Rows ? model_.cursor.row : Rows - 1, model_.cursor.column < Columns ? model_.cursor.column : Columns - 1);
-  refresh();
 }
 
 // ---- Screen operations: the model changes, the terminal follows at the next wait ----
@@ -175,7 +365,7 @@ void TerminalConsole::printDosString(std::string_view bytes) {
   if (!started_ || childOwnsScreen_) {
     // Before the screen is set up (the mode refusal) or over a command's output: straight to the terminal.
     const std::string_view text = bytes.substr(0, bytes.find('$'));
-    if (write(STDOUT_FILENO, text.data(), text.size()) < 0) return;
+    if (write(io_.output, text.data(), text.size()) < 0) return;
     return;
   }
   ModelConsole::printDosString(bytes);
@@ -185,14 +375,65 @@ void TerminalConsole::bell() {
   if (started_) beep();
 }
 
+// ---- Signals, as the waits meet them ----
+
+void TerminalConsole::serviceSignals() {
+  drain(wakePipe[0]);
+  if (suspendRequested) {
+    suspendRequested = 0;
+    suspend();
+  }
+  if (continued) {  // continued after a stop the viewer did not ask for: the terminal may be anyhow
+    continued = 0;
+    if (!childOwnsScreen_ && !ended_) {
+      enterTerminal();
+      flush();
+    }
+  }
+  if (resized) {
+    resized = 0;
+    resize();
+  }
+}
+
+void TerminalConsole::suspend() {
+  if (childOwnsScreen_ || ended_) return;
+  leaveTerminal();
+  struct sigaction standard {}, ours {};
+  standard.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &standard, &ours);
+  raise(SIGTSTP);  // stopped here until fg
+  sigaction(SIGTSTP, &ours, nullptr);
+  continued = 0;
+  enterTerminal();
+  resize();  // the terminal may have changed size meanwhile
+}
+
+void TerminalConsole::resize() {
+  winsize size{};
+  if (ioctl(io_.output, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resize_term(size.ws_row, size.ws_col);
+  clearok(curscr, TRUE);
+  model_.dirtyRows = (1u << Rows) - 1;
+  flush();
+}
+
 // ---- Keys ----
 
-void TerminalConsole::readInput(int timeoutMs) {
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  if (poll(&fd, 1, timeoutMs) <= 0) return;
+void TerminalConsole::waitForInput(int timeoutMs) {
+  pollfd fds[2] = {{io_.input, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+  const int ready = poll(fds, wakePipe[0] >= 0 ? 2 : 1, timeoutMs);
+  if (ready > 0 && (fds[1].revents & POLLIN)) serviceSignals();
+  if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP))) return;
   char buffer[256];
-  const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-  if (n <= 0) return;
+  const ssize_t n = read(io_.input, buffer, sizeof buffer);
+  if (n <= 0) {
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The terminal is gone: there is no key to wait for, so the viewer ends as after Esc.
+      keys_.push_back({0x1B, 0x01});
+    }
+    return;
+  }
   if (pending_.empty()) pendingSince_ = std::chrono::steady_clock::now();
   pending_.append(buffer, static_cast<size_t>(n));
 }
@@ -215,11 +456,11 @@ void TerminalConsole::waitForKey() {
     flush();
     if (!pending_.empty()) {
       // A prefix such as a lone ESC: wait briefly for the rest, then take it as it is.
-      readInput(EscapeWaitMs);
+      waitForInput(EscapeWaitMs);
       const auto waited = std::chrono::steady_clock::now() - pendingSince_;
       decodePending(waited >= std::chrono::milliseconds(EscapeWaitMs));
     } else {
-      readInput(-1);
+      waitForInput(-1);
       decodePending(false);
     }
   }
@@ -239,7 +480,7 @@ KeyEvent TerminalConsole::readKey() {
 std::optional<KeyEvent> TerminalConsole::peekKey() {
   start();
   if (keys_.empty()) {
-    readInput(0);
+    waitForInput(0);
     const auto waited = std::chrono::steady_clock::now() - pendingSince_;
     decodePending(waited >= std::chrono::milliseconds(EscapeWaitMs));
   }
@@ -261,20 +502,21 @@ uint32_t TerminalConsole::readTicks() {
   return static_cast<uint32_t>(seconds * TicksPerSecond);
 }
 
+// Sleeps on the monotonic clock, waking only for signals (a resize, Ctrl+Z); the caller tests the
+// tick again, so a change of the wall clock can shorten or lengthen one wait but never freeze a run.
 void TerminalConsole::waitForTick(uint32_t tick) {
   start();
   flush();
   const uint32_t now = readTicks();
   if (tick <= now) return;
-  // Sleep on the monotonic clock; the caller tests the tick again, so a change of the wall
-  // clock can shorten or lengthen one wait but never freeze a run.
-  const double seconds = (tick - now) / TicksPerSecond + 0.001;
-  timespec wake{};
-  clock_gettime(CLOCK_MONOTONIC, &wake);
-  const long long ns = wake.tv_nsec + static_cast<long long>(seconds * 1e9);
-  wake.tv_sec += static_cast<time_t>(ns / 1000000000);
-  wake.tv_nsec = static_cast<long>(ns % 1000000000);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::microseconds(static_cast<long long>((tick - now) / TicksPerSecond * 1e6) + 1000);
+  for (;;) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return;
+    pollfd wakeFd{wakePipe[0], POLLIN, 0};
+    const int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    if (poll(&wakeFd, wakePipe[0] >= 0 ? 1 : 0, ms) > 0) serviceSignals();
   }
 }
 
@@ -285,12 +527,14 @@ void TerminalConsole::terminate(int) {
   flush();
   ended_ = true;
   leaveTerminal();
+  restoreArmed = 0;
 }
 
 void TerminalConsole::releaseForChild() {
   start();
   flush();
   leaveTerminal();
+  childOwnsScreen_ = true;  // a Ctrl+Z meanwhile stops the viewer with the terminal as the command left it
 }
 
 void TerminalConsole::reclaimFromChild() {

@@ -1,18 +1,31 @@
 // The console on a real terminal, through ncursesw: the PC screen is kept as a cell model and
 // shown whenever the program is about to wait; keys are decoded from the terminal's bytes.
+// It also lives as a terminal program should: it follows resizes, suspends on Ctrl+Z, and
+// leaves the terminal in its normal modes however the process ends.
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "console/screen_model.h"
 
+typedef struct screen SCREEN;
+
 namespace console {
+
+struct TerminalIo {
+  int input = STDIN_FILENO;
+  int output = STDOUT_FILENO;
+};
 
 class TerminalConsole : public ModelConsole {
  public:
-  TerminalConsole();
+  explicit TerminalConsole(TerminalIo io = {});
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -36,17 +49,30 @@ class TerminalConsole : public ModelConsole {
   void releaseForChild() override;
   void reclaimFromChild() override;
 
+  // Called each time the terminal has been brought up to date, just before the console waits.
+  std::function<void()> onShown;
+
  protected:
   void bell() override;
 
  private:
   void start();
   void flush();
-  void readInput(int timeoutMs);
-  bool decodePending(bool complete);
+  void showCell(int row, int column, Cell cell);
   void leaveTerminal();
   void enterTerminal();
+  void probeAmbiguousWidth();
+  // Waits up to timeoutMs (-1: no limit) for input or a signal; reads what came.
+  void waitForInput(int timeoutMs);
+  void serviceSignals();
+  void suspend();
+  void resize();
+  bool decodePending(bool complete);
 
+  TerminalIo io_;
+  FILE* out_ = nullptr;
+  FILE* in_ = nullptr;
+  SCREEN* screen_ = nullptr;
   uint8_t mode_ = mode::Unusable;
   bool started_ = false;
   bool ended_ = false;
@@ -54,6 +80,7 @@ class TerminalConsole : public ModelConsole {
   bool monochrome_ = false;
   bool brightColours_ = false;  // 16 colours: bright foregrounds as colours, not bold
   bool extraPair_ = false;      // pair numbers start at 1, else pair 0 is black on black
+  bool unicodeGlyphs_ = true;   // a UTF-8 locale on a terminal that draws every glyph one column wide
   std::string pending_;         // input bytes not yet decoded
   std::chrono::steady_clock::time_point pendingSince_{};
   std::deque<KeyEvent> keys_;
