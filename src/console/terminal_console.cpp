@@ -220,6 +220,7 @@ void TerminalConsole::start() {
   appendRestore(exit_attribute_mode);
   appendRestore(orig_pair);
   appendRestore(cursor_normal);
+  appendRestore("\r\n");  // whatever the shell prints next starts on a line of its own
   restoreArmed = 1;
   installHandlers();
 

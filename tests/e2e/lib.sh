@@ -9,6 +9,7 @@ STARTS=0
 trap 'tmux -L "$SOCKET" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
 fail() {
+  tmux -L "$SOCKET" capture-pane -p -t e2e >&2 2>/dev/null || true
   echo "FAIL: $*" >&2
   echo "--- screen ---" >&2
   tmux -L "$SOCKET" capture-pane -p -t e2e 2>/dev/null >&2 || true
@@ -44,6 +45,15 @@ wait_for() {
   fail "the screen never showed: $1"
 }
 
+# wait_row N TEXT: until row N holds TEXT (5 s at most).
+wait_row() {
+  for _ in $(seq 100); do
+    [[ $(row "$1") == *"$2"* ]] && return 0
+    sleep 0.05
+  done
+  fail "row $1 never showed: $2"
+}
+
 # wait_exit: until the program has ended; prints its exit status.
 wait_exit() {
   for _ in $(seq 100); do
@@ -51,6 +61,18 @@ wait_exit() {
     sleep 0.05
   done
   fail "the program did not end"
+}
+
+# program_pid NAME: the process called NAME that runs in this test's terminal.
+program_pid() {
+  local pane
+  pane=$(tmux -L "$SOCKET" display -p -t e2e '#{pane_pid}')
+  ps -e -o pid=,ppid=,comm= | awk -v pane="$pane" -v name="$1" '
+    { parent[$1] = $2; comm[$1] = $3 }
+    END {
+      for (p in comm) if (comm[p] == name)
+        for (q = p; q > 1; q = parent[q]) if (q == pane) { print p; exit }
+    }'
 }
 
 # settle: lets the program draw after the keys it was sent.

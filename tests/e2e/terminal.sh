@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# How the viewer lives in a real terminal: resize, suspend and resume, signals, the modes it
+# leaves the terminal in, colourless terminals and a locale without UTF-8.
+source "$(dirname "$0")/lib.sh"
+
+for i in $(seq 1 100); do printf "line %d \xCD\xCD\xCD box \xC9\xBB\n" "$i"; done >"$WORK/doc.txt"  # code page 437 box drawing
+"$BUILD/viewer-pack" -o "$WORK/doc.exe" "$WORK/doc.txt"
+resize() { tmux -L "$SOCKET" resize-window -t e2e -x "$1" -y "$2"; }
+
+# Resize: shrunk it shows what fits, grown again the whole screen comes back.
+start 100 30 "$BUILD/viewer" "$WORK/doc.exe"
+wait_for "Row=0001"
+resize 60 20
+wait_for "line 19"
+expect_eq "$(row 1)" "line 1 ═══ box ╔╗" "a shrunk terminal shows what fits"
+resize 90 28
+wait_for "Row=0001,Col=001"
+expect_match "$(row 23)" "line 23" "grown again"
+keys PageDown
+wait_for "Row=0024"
+keys Escape
+expect_eq "$(wait_exit)" "0" "exit after resizing"
+
+# Ctrl+Z during a timed-scroll wait suspends at once; fg brings the whole screen back.
+start 80 25 "PS1='$ ' bash --norc -i"
+wait_for "$"
+keys -l "$BUILD/viewer $WORK/doc.exe"
+keys Enter
+wait_for "Row=0001"
+keys C-s  # a timed run: Ctrl+Z comes during one of its waits
+sleep 0.3
+keys C-z
+wait_for "Stopped"
+keys -l "fg"
+keys Enter
+wait_row 0 "doc.txt"
+expect_match "$(row 1)" "line " "the whole screen after fg"
+expect_match "$(row 24)" "Esc=Quit" "the status row after fg"
+keys Escape Escape  # the first ends the run, the second quits
+wait_row 23 "$ "
+keys -l "echo viewer ended \$?; stty -a >$WORK/stty.after"  # $? of fg is the viewer's
+keys Enter
+wait_for "viewer ended 0"
+grep -q -- ' echo ' "$WORK/stty.after" || grep -q -- ' echo$' "$WORK/stty.after" || fail "echo is off after exit"
+grep -q -- ' icanon' "$WORK/stty.after" || fail "icanon is off after exit"
+
+# SIGTERM, SIGHUP and SIGINT: the terminal restored, the signal's own status.
+for sig in TERM HUP INT; do
+  start 80 25 "bash --norc -c '$BUILD/viewer $WORK/doc.exe; echo status=\$?; stty -a | tr \" \" \"\\n\" | grep -E \"^-?(echo|icanon)$\" | tr \"\\n\" \" \"; echo'"
+  wait_for "Row=0001"
+  pid=$(program_pid viewer)
+  [[ -n $pid ]] || fail "no viewer to send SIG$sig"
+  kill -"$sig" "$pid"
+  wait_for "status="
+  expect_match "$(screen)" "status=$((128 + $(kill -l "$sig")))" "status after SIG$sig"
+  expect_match "$(screen)" "icanon echo" "modes after SIG$sig"
+done
+
+# Colourless: NO_COLOR and a terminal without colours get the monochrome rendering.
+start 80 25 "NO_COLOR=1 $BUILD/viewer $WORK/doc.exe"
+wait_for "Row=0001"
+header=$(tmux -L "$SOCKET" capture-pane -p -e -t e2e | sed -n 1p)
+expect_match "$header" $'\e[7m' "the header in reverse video"
+[[ $header != *$'\e[4'[0-7]m* ]] || fail "colours under NO_COLOR: $(printf %q "$header")"
+keys Escape
+wait_exit >/dev/null
+
+# A locale without UTF-8: the terminal's line drawing or ASCII, never mojibake. capture-pane
+# shows a line-drawing cell as the letter that selects it, between SO and SI.
+start 80 25 "LC_ALL=C $BUILD/viewer $WORK/doc.exe"
+wait_for "Row=0001"
+expect_eq "$(row 1)" "line 1 qqq box lk" "the letters of the line-drawing set"
+expect_match "$(screen_colours | sed -n 2p)" $'\x0eqqq\x0f' "line drawing for the double lines"
+expect_match "$(screen_colours | sed -n 2p)" $'\x0elk\x0f' "line drawing for the corners"
+[[ $(screen) != *$'\xe2'* ]] || fail "UTF-8 bytes on a terminal without UTF-8"
+expect_match "$(row 24)" "Keys=" "the status row in the C locale"
+keys Escape
+wait_exit >/dev/null
+pass
