@@ -203,7 +203,6 @@ void TerminalConsole::start() {
     start_color();
     brightColours_ = COLORS >= 16 && COLOR_PAIRS >= 129;
     extraPair_ = brightColours_ || COLOR_PAIRS >= 65;
-    if (!extraPair_) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
     const int foregrounds = brightColours_ ? 16 : 8;
     for (int bg = 0; bg < 8; ++bg)
       for (int fg = 0; fg < foregrounds; ++fg) {
@@ -281,6 +280,11 @@ void TerminalConsole::showCell(int row, int column, Cell cell) {
     else if ((fg & 7) == 0 && bg == 0)
       blank = true;
     if (fg & 8) attrs |= A_BOLD;
+  } else if (!extraPair_ && bg == 0 && (fg & 7) == 0) {
+    // Pair 0 is the terminal's own default colours: black on black is drawn as what it looks
+    // like, a blank, and dark grey on black as light grey.
+    pair = 7;
+    blank = fg == 0;
   } else {
     pair = static_cast<short>(bg * (brightColours_ ? 16 : 8) + (brightColours_ ? fg : fg & 7) + (extraPair_ ? 1 : 0));
     if (!brightColours_ && (fg & 8)) attrs |= A_BOLD;

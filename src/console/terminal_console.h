@@ -79,7 +79,7 @@ class TerminalConsole : public ModelConsole {
   bool childOwnsScreen_ = false;  // after a command: its output stays until the key prompt is answered
   bool monochrome_ = false;
   bool brightColours_ = false;  // 16 colours: bright foregrounds as colours, not bold
-  bool extraPair_ = false;      // pair numbers start at 1, else pair 0 is black on black
+  bool extraPair_ = false;      // a pair for every combination the terminal can show, numbered from 1
   bool unicodeGlyphs_ = true;   // a UTF-8 locale on a terminal that draws every glyph one column wide
   std::string pending_;         // input bytes not yet decoded
   std::chrono::steady_clock::time_point pendingSince_{};

@@ -1,0 +1,229 @@
+// The terminal console's real output, run through libvterm, an independent terminal emulator,
+// and compared cell by cell and with the cursor against the viewer's screen model each time the
+// console has brought the terminal up to date.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "console/cp437.h"
+#include "console/terminal_console.h"
+#include "support/test_document.h"
+
+namespace {
+
+using console::Cell;
+using console::ScreenModel;
+namespace keys = testing_support::keys;
+
+// The PC's colour numbers as ANSI colour indexes (blue 1 is ANSI 4, red 4 is ANSI 1).
+constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Scenario {
+  std::string name;
+  std::string text;
+  std::vector<std::string> keys;  // bytes the terminal sends, one key after each comparison
+  bool commands = false;
+};
+
+struct Result {
+  int comparisons = 0;
+  std::vector<std::string> divergences;
+};
+
+class Harness {
+ public:
+  Harness(const char* term, bool noColor) : term_(term), noColor_(noColor) {}
+
+  Result run(const Scenario& scenario) {
+    Result result;
+    int master = -1, slave = -1;
+    winsize size{25, 80, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+      result.divergences.push_back("no pseudo-terminal");
+      return result;
+    }
+    setenv("TERM", term_, 1);
+    if (noColor_) setenv("NO_COLOR", "1", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* vscreen = vterm_obtain_screen(vt);
+    vterm_screen_reset(vscreen, 1);
+    vterm_output_set_callback(
+        vt, [](const char* s, size_t len, void* fd) {  // answers such as the cursor report go back
+          if (write(*static_cast<int*>(fd), s, len) < 0) return;
+        },
+        &master);
+
+    console::TerminalConsole terminal({slave, slave});
+    terminal.onShown = [&] {
+      std::unique_lock lock(mutex_);
+      snapshot_ = *terminal.framebuffer();
+      shown_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return !shown_; });
+    };
+    bool finished = false;
+    std::thread viewerThread([&] {
+      viewer::Viewer viewer(terminal, testing_support::makeDocument(scenario.text), {.commandsAllowed = scenario.commands});
+      viewer.run();
+      std::lock_guard lock(mutex_);
+      finished = true;
+      changed_.notify_all();
+    });
+
+    size_t nextKey = 0;
+    auto pump = [&](int timeoutMs) {
+      pollfd fd{master, POLLIN, 0};
+      while (poll(&fd, 1, timeoutMs) > 0) {
+        char buffer[4096];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        vterm_input_write(vt, buffer, static_cast<size_t>(n));
+        timeoutMs = 0;
+      }
+    };
+    for (;;) {
+      pump(5);
+      std::unique_lock lock(mutex_);
+      if (finished) break;
+      if (!shown_) continue;
+      lock.unlock();
+      pump(20);  // everything written before the console waited
+      compare(vscreen, vt, result);
+      if (nextKey < scenario.keys.size()) {
+        const std::string& k = scenario.keys[nextKey++];
+        if (write(master, k.data(), k.size()) < 0) break;
+      }
+      lock.lock();
+      shown_ = false;
+      changed_.notify_all();
+    }
+    viewerThread.join();
+    vterm_free(vt);
+    close(master);
+    close(slave);
+    unsetenv("NO_COLOR");
+    return result;
+  }
+
+ private:
+  void compare(VTermScreen* vscreen, VTerm* vt, Result& result) {
+    ++result.comparisons;
+    const bool eightColours = std::string(term_) == "xterm";
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) {
+        const Cell want = snapshot_.cells[r][c];
+        VTermScreenCell got{};
+        vterm_screen_get_cell(vscreen, {r, c}, &got);
+        const int fg = want.attribute & 0x0F, bg = (want.attribute >> 4) & 7;
+        char32_t glyph = console::cp437[want.character];
+        bool expectBold = false, expectReverse = false, expectUnderline = false;
+        int expectFg = -1, expectBg = -1;  // -1: not checked
+        if (noColor_) {
+          expectReverse = bg == 7 && (fg & 7) == 0;
+          expectUnderline = !expectReverse && (fg & 7) == 1 && bg == 0;
+          if (!expectReverse && !expectUnderline && (fg & 7) == 0 && bg == 0) glyph = U' ';
+          expectBold = fg & 8;
+        } else if (eightColours && bg == 0 && (fg & 7) == 0) {
+          expectFg = 7;
+          expectBg = 0;
+          if (fg == 0) glyph = U' ';
+        } else {
+          expectFg = eightColours ? ansi[fg & 7] : ansi[fg & 7] + (fg & 8);
+          expectBg = ansi[bg];
+          expectBold = eightColours && (fg & 8);
+        }
+        std::string fault;
+        if (got.chars[0] != glyph && !(glyph == U' ' && got.chars[0] == 0)) fault += " glyph";
+        if (expectFg >= 0 && (!VTERM_COLOR_IS_INDEXED(&got.fg) || got.fg.indexed.idx != expectFg)) fault += " fg";
+        if (expectBg >= 0 && (!VTERM_COLOR_IS_INDEXED(&got.bg) || got.bg.indexed.idx != expectBg)) fault += " bg";
+        if (got.attrs.bold != expectBold) fault += " bold";
+        if (got.attrs.blink != ((want.attribute & 0x80) != 0)) fault += " blink";
+        if (got.attrs.reverse != expectReverse) fault += " reverse";
+        if ((got.attrs.underline != 0) != expectUnderline) fault += " underline";
+        if (!fault.empty() && result.divergences.size() < 10)
+          result.divergences.push_back("step " + std::to_string(result.comparisons) + " cell " + std::to_string(r) +
+                                       "," + std::to_string(c) + " attribute " + std::to_string(want.attribute) +
+                                       " char " + std::to_string(want.character) + ":" + fault);
+      }
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+    if ((cursor.row != snapshot_.cursor.row || cursor.col != snapshot_.cursor.column) && result.divergences.size() < 10)
+      result.divergences.push_back("step " + std::to_string(result.comparisons) + " cursor " +
+                                   std::to_string(cursor.row) + "," + std::to_string(cursor.col) + " instead of " +
+                                   std::to_string(snapshot_.cursor.row) + "," + std::to_string(snapshot_.cursor.column));
+  }
+
+  const char* term_;
+  bool noColor_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  ScreenModel snapshot_;
+  bool shown_ = false;
+};
+
+std::string everyByte() {
+  std::string text;
+  for (int row = 0; row < 8; ++row) {
+    for (int i = 0; i < 32; ++i) {
+      const char b = static_cast<char>(row * 32 + i);
+      if (b == '\r' || b == '\n') text += '.';
+      else if (b == '~') text += "~~";
+      else text += b;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+std::string everyAttribute() {
+  const char* hex = "0123456789ABCDEF";
+  std::string text;
+  for (int bg = 0; bg < 16; ++bg) {  // 8-15: the blink bit set
+    for (int fg = 0; fg < 16; ++fg) text += std::string("~") + hex[bg] + hex[fg] + "Ab";
+    text += "\n";
+  }
+  return text;
+}
+
+const std::string Esc = "\x1b", PgDn = "\x1b[6~", PgUp = "\x1b[5~", Up = "\x1b[A", Down = "\x1b[B",
+                  Right = "\x1b[C", Left = "\x1b[D", End = "\x1b[F", Home = "\x1b[H", Del = "\x1b[3~", Ins = "\x1b[2~";
+
+std::vector<Scenario> scenarios() {
+  std::string lines;
+  for (int i = 0; i < 120; ++i)
+    lines += "~1" + std::string(1, "ABCDEF"[i % 6]) + "line " + std::to_string(i) + " " + std::string(i % 90, '\xB1') + "\n";
+  return {
+      {"every byte", everyByte() + lines, {PgDn, Esc}},
+      {"every attribute", everyAttribute(), {Esc}},
+      {"pans and line scrolls", lines, {Right, Right, Down, Down, Down, Up, Left, PgDn, Up, End, Up, Home, Esc}},
+      {"direct mode", lines, {"s", PgDn, Down, Up, "s", Down, Esc}},
+      {"prompts and editing", lines, {"f", "lin", Left, Ins, "X", Del, Right, "\x7f", "\r", "n", "7", "\r", "t", Esc, Esc}},
+      {"header and footer", "~/H{A new header}~/F{A new footer}\n" + lines, {Down, PgDn, Esc}},
+      {"timed scrolling", lines, {"\x13", Ins, Ins, Ins, "", "", "", "", Esc, Esc}},
+      {"the screen cleared for a command", "~4Etop ~/X{true}\n" + lines, {"k", PgDn, Esc}, true},
+  };
+}
+
+void runAll(const char* term, bool noColor) {
+  for (const auto& scenario : scenarios()) {
+    Harness harness(term, noColor);
+    const Result result = harness.run(scenario);
+    EXPECT_GT(result.comparisons, static_cast<int>(scenario.keys.size()) / 2) << term << ": " << scenario.name;
+    for (const auto& d : result.divergences) ADD_FAILURE() << term << ": " << scenario.name << ": " << d;
+  }
+}
+
+TEST(TerminalFidelity, Xterm256Colour) { runAll("xterm-256color", false); }
+TEST(TerminalFidelity, EightColourXterm) { runAll("xterm", false); }
+TEST(TerminalFidelity, Monochrome) { runAll("xterm-256color", true); }
+
+}  // namespace
