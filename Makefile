@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test bench clean format
+.PHONY: all build run test bench compare clean format
 
 all: build
 
@@ -27,6 +27,10 @@ bench:
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/viewer_bench
 	bench/idle_cpu.sh $(BUILD)-bench
+
+# The viewer and less side by side in a pseudo-terminal.
+compare: bench
+	$(BUILD)-bench/terminal_compare $(BUILD)-bench/viewer $(BUILD)-bench/viewer-pack less
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -188,6 +188,7 @@ void TerminalConsole::start() {
   nonl();
   keypad(stdscr, FALSE);  // the key decoder reads the terminal's own bytes
   typeahead(-1);          // never skip an update because keys are waiting
+  idlok(stdscr, TRUE);    // a scrolled body goes out as a scroll of the region, not as a repaint
   // Raw input, except that the suspend character still stops the program, as in any full-screen
   // program; interrupt and quit stay ordinary keys (Ctrl+C and Ctrl+\ are keys on the PC).
   termios modes{};
@@ -201,6 +202,7 @@ void TerminalConsole::start() {
   monochrome_ = mode_ == mode::Monochrome || !has_colors();
   if (!monochrome_) {
     start_color();
+    use_default_colors();  // every cell has a pair of its own; resetting to pair 0 then costs the least
     brightColours_ = COLORS >= 16 && COLOR_PAIRS >= 129;
     extraPair_ = brightColours_ || COLOR_PAIRS >= 65;
     const int foregrounds = brightColours_ ? 16 : 8;
@@ -310,7 +312,14 @@ void TerminalConsole::flush() {
   const int rows = std::min(Rows, LINES), columns = std::min(Columns, COLS);
   for (int row = 0; row < rows; ++row) {
     if (!(model_.dirtyRows & (1u << row))) continue;
-    for (int column = 0; column < columns; ++column) showCell(row, column, model_.cells[row][column]);
+    const bool known = shownRows_ & (1u << row);
+    for (int column = 0; column < columns; ++column) {
+      const Cell cell = model_.cells[row][column];
+      if (known && shown_.cells[row][column] == cell) continue;
+      showCell(row, column, cell);
+      shown_.cells[row][column] = cell;
+    }
+    if (columns == Columns) shownRows_ |= 1u << row;
   }
   model_.dirtyRows = 0;
   move(std::min<int>(model_.cursor.row, rows - 1), std::min<int>(model_.cursor.column, columns - 1));
@@ -335,6 +344,7 @@ void TerminalConsole::enterTerminal() {
   reset_prog_mode();
   clearok(curscr, TRUE);
   model_.dirtyRows = (1u << Rows) - 1;
+  shownRows_ = 0;
 }
 
 // ---- Screen operations: the model changes, the terminal follows at the next wait ----
@@ -380,6 +390,22 @@ void TerminalConsole::bell() {
   if (started_) beep();
 }
 
+// A body scroll is handed to curses as a scroll of its own screen, so that only the line that
+// came in differs, and curses sends the terminal a scroll of the region rather than a repaint.
+void TerminalConsole::scrolled(bool up, uint8_t top, uint8_t bottom, uint8_t left, uint8_t right) {
+  if (!started_ || ended_ || childOwnsScreen_ || left != 0 || right != Columns - 1 || bottom >= LINES) return;
+  wsetscrreg(stdscr, top, bottom);
+  scrollok(stdscr, TRUE);
+  wscrl(stdscr, up ? 1 : -1);
+  scrollok(stdscr, FALSE);
+  wsetscrreg(stdscr, 0, LINES - 1);
+  const uint32_t region = ((1u << (bottom + 1)) - 1) & ~((1u << top) - 1);
+  uint32_t known = shownRows_ & region;
+  known = up ? known >> 1 : known << 1;  // each row knows what the row it came from knew
+  (shown_.scroll)(up, 1, 0, top, left, bottom, right);  // parenthesised: curses has a scroll macro
+  shownRows_ = (shownRows_ & ~region) | (known & region & ~(1u << (up ? bottom : top)));
+}
+
 // ---- Signals, as the waits meet them ----
 
 void TerminalConsole::serviceSignals() {
@@ -420,6 +446,7 @@ void TerminalConsole::resize() {
     resize_term(size.ws_row, size.ws_col);
   clearok(curscr, TRUE);
   model_.dirtyRows = (1u << Rows) - 1;
+  shownRows_ = 0;
   flush();
 }
 

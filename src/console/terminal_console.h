@@ -54,6 +54,7 @@ class TerminalConsole : public ModelConsole {
 
  protected:
   void bell() override;
+  void scrolled(bool up, uint8_t top, uint8_t bottom, uint8_t left, uint8_t right) override;
 
  private:
   void start();
@@ -84,6 +85,10 @@ class TerminalConsole : public ModelConsole {
   std::string pending_;         // input bytes not yet decoded
   std::chrono::steady_clock::time_point pendingSince_{};
   std::deque<KeyEvent> keys_;
+  // What curses has been given for each cell, so a flush hands it only the cells that changed;
+  // rows outside `shownRows_` are not known and are given whole.
+  ScreenModel shown_;
+  uint32_t shownRows_ = 0;
 };
 
 }  // namespace console
