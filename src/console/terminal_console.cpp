@@ -157,7 +157,10 @@ TerminalConsole::TerminalConsole(TerminalIo io) : io_(io) {}
 
 TerminalConsole::~TerminalConsole() {
   if (started_ && !ended_ && !childOwnsScreen_) leaveTerminal();
-  if (screen_) delscreen(screen_);
+  if (screen_) {
+    delscreen(screen_);
+    del_curterm(cur_term);
+  }
   if (out_) fclose(out_);
   if (in_) fclose(in_);
 }
@@ -170,6 +173,7 @@ uint8_t TerminalConsole::getVideoMode() {
   int error = 0;
   if (setupterm(nullptr, io_.output, &error) != OK) return mode_ = mode::Unusable;
   const int colours = tigetnum("colors");
+  del_curterm(cur_term);  // curses sets up its own when the screen starts
   mode_ = noColorRequested() || colours < 8 ? mode::Monochrome : mode::Colour80;
   return mode_;
 }

@@ -14,6 +14,7 @@ KeyEvent VirtualConsole::readKey() {
 }
 
 std::optional<KeyEvent> VirtualConsole::peekKey() {
+  consulted();
   if (keys_.empty() || keys_.front().tick > now_) return std::nullopt;
   return keys_.front().key;
 }
@@ -29,11 +30,16 @@ void VirtualConsole::terminate(int exitCode) {
 }
 
 void VirtualConsole::waitForTick(uint32_t tick) {
-  if (tick > budget_) throw ConsoleExhausted{};
+  consulted();
+  if (tick > budget_) {
+    outOfTicks_ = true;
+    throw ConsoleExhausted{};
+  }
   now_ = std::max(now_, tick);
 }
 
 void VirtualConsole::waitForKey() {
+  consulted();
   if (keys_.empty()) throw ConsoleExhausted{};
   now_ = std::max(now_, keys_.front().tick);
 }

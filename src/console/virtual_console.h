@@ -26,8 +26,9 @@ class VirtualConsole : public ModelConsole {
   void setTicks(uint32_t now) { now_ = now; }
   void setTickBudget(uint32_t lastTick) { budget_ = lastTick; }
   void setVideoMode(uint8_t videoMode) { videoMode_ = videoMode; }
-  // Window scrolls and cursor placements allowed before the run is taken to be spinning.
-  void setOperationBudget(uint64_t operations) { operationsLeft_ = operations; }
+  // Window scrolls and cursor placements allowed between two looks at the keyboard or the
+  // clock; past them the program is taken to be busy for ever, and the run ends.
+  void setOperationBudget(uint64_t operations) { operationBudget_ = operationsLeft_ = operations; }
 
   uint8_t getVideoMode() override { return videoMode_; }
   KeyEvent readKey() override;
@@ -69,7 +70,8 @@ class VirtualConsole : public ModelConsole {
   int exitCode() const { return exitCode_; }
   int childRuns() const { return childRuns_; }
   int keyReads() const { return keyReads_; }
-  bool spun() const { return operationsLeft_ == 0; }  // the run ended on the operation budget
+  bool spun() const { return spun_; }              // the run ended on the operation budget
+  bool outOfTicks() const { return outOfTicks_; }  // the run ended on the tick budget
 
   static constexpr uint32_t TicksPerDay = 0x1800B0;
 
@@ -91,11 +93,18 @@ class VirtualConsole : public ModelConsole {
   int exitCode_ = -1;
   int childRuns_ = 0;
   int keyReads_ = 0;
-  uint64_t operationsLeft_ = 1'000'000;
+  uint64_t operationBudget_ = 2'000'000;
+  uint64_t operationsLeft_ = operationBudget_;
+  bool spun_ = false;
+  bool outOfTicks_ = false;
 
   void spend() {
-    if (operationsLeft_ == 0 || --operationsLeft_ == 0) throw ConsoleExhausted{};
+    if (operationsLeft_ == 0 || --operationsLeft_ == 0) {
+      spun_ = true;
+      throw ConsoleExhausted{};
+    }
   }
+  void consulted() { operationsLeft_ = operationBudget_; }
 };
 
 }  // namespace console

@@ -1,0 +1,19 @@
+// The terminal key decoder on arbitrary bytes: it always makes progress once input pauses,
+// never consumes more than it was given, and waits only on a prefix.
+#include <cstdlib>
+#include <string_view>
+
+#include "console/key_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  while (!input.empty()) {
+    const console::DecodedKey open = console::decodeKey(input, false);
+    const console::DecodedKey paused = console::decodeKey(input, true);
+    if (open.consumed > input.size() || paused.consumed > input.size()) std::abort();
+    if (paused.consumed == 0) std::abort();                   // a pause always decides
+    if (open.consumed == 0 && input[0] != '\x1b' && static_cast<uint8_t>(input[0]) < 0xC2) std::abort();
+    input.remove_prefix(paused.consumed);
+  }
+  return 0;
+}
