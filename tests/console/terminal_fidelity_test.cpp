@@ -209,6 +209,8 @@ std::vector<Scenario> scenarios() {
       {"prompts and editing", lines, {"f", "lin", Left, Ins, "X", Del, Right, "\x7f", "\r", "n", "7", "\r", "t", Esc, Esc}},
       {"header and footer", "~/H{A new header}~/F{A new footer}\n" + lines, {Down, PgDn, Esc}},
       {"timed scrolling", lines, {"\x13", Ins, Ins, Ins, "", "", "", "", Esc, Esc}},
+      {"control sequences in the text", "\x1b[2J \x1b]52;c;aGVsbG8=\x07 \x1bP1$r\x1b\\ \x1b \x07 " + std::string(1, '\0') +
+                                           " \x7f \x9b \x1b[31m red? \x1b[?1049h\n" + lines, {PgDn, PgUp, Esc}},
       {"the screen cleared for a command", "~4Etop ~/X{true}\n" + lines, {"k", PgDn, Esc}, true},
   };
 }
