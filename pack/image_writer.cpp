@@ -72,6 +72,22 @@ PreparedText prepareText(std::span<const uint8_t> input) {
   return out;
 }
 
+std::vector<uint8_t> expandTabs(std::span<const uint8_t> input, int stops) {
+  std::vector<uint8_t> out;
+  out.reserve(input.size());
+  size_t column = 0;
+  for (uint8_t b : input) {
+    if (b == '\t') {
+      do out.push_back(' ');
+      while (++column % static_cast<size_t>(stops) != 0);
+      continue;
+    }
+    out.push_back(b);
+    column = b == '\n' ? 0 : column + 1;
+  }
+  return out;
+}
+
 HeaderBuffer centredTitle(std::string_view title) {
   HeaderBuffer header{};
   if (title.size() > HeaderShownBytes) title = title.substr(0, HeaderShownBytes);

@@ -19,6 +19,9 @@ struct PreparedText {
 // LF and CR LF lines become CR LF lines, a last line without an end gets one; a lone CR is refused.
 PreparedText prepareText(std::span<const uint8_t> input);
 
+// Tabs expanded to stops every `stops` columns, counted in bytes from the start of each line.
+std::vector<uint8_t> expandTabs(std::span<const uint8_t> input, int stops);
+
 // The title stored centred at byte (80 - L) / 2, NUL elsewhere; callers keep L at most 80.
 document::HeaderBuffer centredTitle(std::string_view title);
 

@@ -12,17 +12,24 @@
 #include <vector>
 
 #include "document/appended.h"
+#include "document/cp437.h"
+#include "markup_check.h"
 #include "image_writer.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: viewer-pack [--title TEXT] [--native] [--viewer PATH] [-o OUT] INPUT\n"
+    "usage: viewer-pack [--title TEXT] [--native] [--viewer PATH] [--utf8] [--tabs N] [-o OUT] INPUT\n"
+    "       viewer-pack --check [--utf8] [--tabs N] INPUT\n"
     "Packs the text file INPUT into a document image that `viewer OUT` shows.\n"
     "  --title TEXT   the title on the header row (default: INPUT's file name), at most 80 bytes\n"
     "  --native       write a self-displaying program instead: the viewer with the document appended\n"
     "  --viewer PATH  the viewer program to copy for --native (default: the viewer beside viewer-pack)\n"
-    "  -o OUT         the file to write (default: INPUT with .exe, or without an extension for --native)\n";
+    "  -o OUT         the file to write (default: INPUT with .exe, or without an extension for --native)\n"
+    "  --utf8         INPUT is UTF-8: each character becomes its code page 437 byte\n"
+    "  --tabs N       expand tabs to stops every N columns (without it a tab stays the byte 0x09)\n"
+    "  --check        write nothing; report each place where the markup will not do what it seems\n"
+    "                 to mean, as FILE:LINE:COLUMN: message, and exit 1 if there is any\n";
 
 int fail(const std::string& message, int status) {
   std::cerr << "viewer-pack: " << message << "\n";
@@ -53,8 +60,8 @@ std::string besideMe(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string title, out, input, viewerPath;
-  bool haveTitle = false, native = false;
+  std::string title, out, input, viewerPath, tabs;
+  bool haveTitle = false, native = false, utf8 = false, check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -64,10 +71,14 @@ int main(int argc, char** argv) {
     } else if (arg == "--version") {
       std::cout << "viewer-pack " VIEWER_VERSION "\n";
       return 0;
-    } else if (arg == "--title" || arg == "-o" || arg == "--viewer") {
+    } else if (arg == "--title" || arg == "-o" || arg == "--viewer" || arg == "--tabs") {
       const char* v = value();
       if (!v) return fail("option " + arg + " needs a value", 2);
-      (arg == "--title" ? (haveTitle = true, title) : arg == "-o" ? out : viewerPath) = v;
+      (arg == "--title" ? (haveTitle = true, title) : arg == "-o" ? out : arg == "--tabs" ? tabs : viewerPath) = v;
+    } else if (arg == "--utf8") {
+      utf8 = true;
+    } else if (arg == "--check") {
+      check = true;
     } else if (arg == "--native") {
       native = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -84,11 +95,33 @@ int main(int argc, char** argv) {
     return fail("title of " + std::to_string(title.size()) + " bytes is longer than the 80 the header row shows", 2);
   if (out.empty()) out = std::filesystem::path(input).replace_extension(native ? "" : ".exe").string();
 
+  int tabStops = 0;
+  if (!tabs.empty()) {
+    char* end = nullptr;
+    const long n = std::strtol(tabs.c_str(), &end, 10);
+    if (*end || n < 1 || n > 80) return fail("--tabs " + tabs + ": expected a number of columns from 1 to 80", 2);
+    tabStops = static_cast<int>(n);
+  }
+
   std::vector<uint8_t> source;
   if (!readFile(input, source)) return fail(input + ": cannot read: " + std::strerror(errno), 1);
+  if (utf8) {
+    document::FromUtf8 converted = document::fromUtf8({reinterpret_cast<const char*>(source.data()), source.size()});
+    if (!converted.error.empty()) return fail(input + ": " + converted.error, 1);
+    source = std::move(converted.bytes);
+  }
+  if (tabStops) source = pack::expandTabs(source, tabStops);
   const pack::PreparedText prepared = pack::prepareText(source);
   if (!prepared.error.empty()) return fail(input + ": " + prepared.error, 1);
-  if (const std::string tooBig = pack::checkSize(prepared.text); !tooBig.empty()) return fail(input + ": " + tooBig, 1);
+  const std::string tooBig = pack::checkSize(prepared.text);
+  if (check) {
+    const auto findings = pack::checkMarkup(prepared.text);
+    for (const auto& f : findings)
+      std::cout << input << ":" << f.line << ":" << f.column << ": " << f.message << "\n";
+    if (!tooBig.empty()) std::cout << input << ":1:1: " << tooBig << "\n";
+    return findings.empty() && tooBig.empty() ? 0 : 1;
+  }
+  if (!tooBig.empty()) return fail(input + ": " + tooBig, 1);
   std::vector<uint8_t> image = pack::buildImage(title, prepared.text);
 
   if (!native) {

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/cp437.h"
+#include "document/cp437.h"
 #include "console/glyph_fallback.h"
 #include "console/key_decoder.h"
 
@@ -297,7 +297,7 @@ void TerminalConsole::showCell(int row, int column, Cell cell) {
   }
   const uint8_t byte = blank ? ' ' : cell.character;
   if (unicodeGlyphs_ || (byte >= 0x20 && byte < 0x7F)) {
-    const wchar_t glyph[2] = {static_cast<wchar_t>(cp437[byte]), 0};
+    const wchar_t glyph[2] = {static_cast<wchar_t>(document::cp437[byte]), 0};
     cchar_t c;
     setcchar(&c, glyph, attrs, pair, nullptr);
     mvadd_wch(row, column, &c);

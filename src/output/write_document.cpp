@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "console/cp437.h"
+#include "document/cp437.h"
 
 namespace output {
 
@@ -47,35 +47,15 @@ bool writeAll(FileLayer& files, int fd, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-std::string toUtf8(std::span<const uint8_t> text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  for (uint8_t b : text) {
-    // Line ends stay line ends; every other byte prints as the glyph the screen shows.
-    char32_t c = b == '\r' || b == '\n' ? b : console::cp437[b];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | c >> 6));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | c >> 12));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
 bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files) {
   switch (deviceName(name)) {
     case Device::nul:
       return true;
     case Device::lpt1:
-      return files.spool("", toUtf8(text));
+      return files.spool("", document::toUtf8(text));
     case Device::lpt2: {
       const char* destination = std::getenv("LPT2");
-      return files.spool(destination ? destination : "", toUtf8(text));
+      return files.spool(destination ? destination : "", document::toUtf8(text));
     }
     case Device::none:
       break;

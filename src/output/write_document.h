@@ -20,7 +20,4 @@ bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer
 void writeDocument(console::Screen& screen, const document::DocumentImage& doc, uint8_t textAttribute,
                    input::InputField& outputNameField, uint8_t& insertMode, FileLayer& files = systemFiles());
 
-// The text with each byte's code page 437 glyph as UTF-8, for spoolers that take text.
-std::string toUtf8(std::span<const uint8_t> text);
-
 }  // namespace output

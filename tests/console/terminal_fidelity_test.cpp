@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "console/cp437.h"
+#include "document/cp437.h"
 #include "console/terminal_console.h"
 #include "support/test_document.h"
 
@@ -124,7 +124,7 @@ class Harness {
         VTermScreenCell got{};
         vterm_screen_get_cell(vscreen, {r, c}, &got);
         const int fg = want.attribute & 0x0F, bg = (want.attribute >> 4) & 7;
-        char32_t glyph = console::cp437[want.character];
+        char32_t glyph = document::cp437[want.character];
         bool expectBold = false, expectReverse = false, expectUnderline = false;
         int expectFg = -1, expectBg = -1;  // -1: not checked
         if (noColor_) {

@@ -1,8 +1,9 @@
-#include "console/cp437.h"
+#include "document/cp437.h"
 
 #include <algorithm>
+#include <cstdio>
 
-namespace console {
+namespace document {
 
 // 0x00 shows blank; 0x01-0x1F and 0x7F are the PC's graphic glyphs, not control characters.
 const std::array<char32_t, 256> cp437 = {
@@ -34,4 +35,64 @@ std::optional<uint8_t> cp437FromUnicode(char32_t c) {
   return static_cast<uint8_t>(it - cp437.begin());
 }
 
-}  // namespace console
+std::string toUtf8(std::span<const uint8_t> text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (uint8_t b : text) {
+    // Line ends stay line ends; every other byte prints as the glyph the screen shows.
+    char32_t c = b == '\r' || b == '\n' ? b : document::cp437[b];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | c >> 6));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | c >> 12));
+      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+FromUtf8 fromUtf8(std::string_view text) {
+  FromUtf8 out;
+  out.bytes.reserve(text.size());
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t lead = static_cast<uint8_t>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    bool valid = (lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4)) && i + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      const uint8_t b = static_cast<uint8_t>(text[i + k]);
+      valid = (b & 0xC0) == 0x80;
+      c = c << 6 | (b & 0x3F);
+    }
+    auto where = [&] { return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": "; };
+    if (!valid) {
+      out.error = where() + "bytes that are not UTF-8";
+      return out;
+    }
+    std::optional<uint8_t> byte;
+    if (c < 0x20 || c == 0x7F) byte = static_cast<uint8_t>(c);
+    else byte = cp437FromUnicode(c);
+    if (!byte) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      out.error = where() + code + " " + std::string(text.substr(i, length)) + " has no code page 437 form";
+      return out;
+    }
+    out.bytes.push_back(*byte);
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace document

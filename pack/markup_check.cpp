@@ -1,0 +1,241 @@
+#include "markup_check.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+
+namespace pack {
+
+namespace {
+
+constexpr int ScreenColumns = 80;
+constexpr int BodyRows = 23;
+constexpr int PanStep = 20;
+constexpr size_t HeaderWidth = 80, FooterWidth = 63, SearchCapacity = 63;
+
+bool isHex(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
+bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+uint8_t upper(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 0x20) : b; }
+
+std::string shown(uint8_t b) {
+  if (b >= 0x20 && b < 0x7F) return "'" + std::string(1, static_cast<char>(b)) + "'";
+  char code[8];
+  std::snprintf(code, sizeof code, "0x%02X", b);
+  return code;
+}
+
+struct Directive {
+  int line, column;
+  uint8_t selector;
+  std::string argument;
+};
+
+class Checker {
+ public:
+  explicit Checker(const std::vector<uint8_t>& text) {
+    size_t start = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+      if (text[i] == '\r' && text[i + 1] == '\n') {
+        lines_.emplace_back(reinterpret_cast<const char*>(text.data()) + start, i - start);
+        start = i + 2;
+        ++i;
+      }
+  }
+
+  std::vector<Finding> run() {
+    for (size_t i = 0; i < lines_.size(); ++i) scanLine(static_cast<int>(i));
+    checkDirectives();
+    std::sort(findings_.begin(), findings_.end(),
+              [](const Finding& a, const Finding& b) { return std::tie(a.line, a.column) < std::tie(b.line, b.column); });
+    return findings_;
+  }
+
+ private:
+  void report(int line, size_t column, std::string message) {
+    findings_.push_back({line + 1, static_cast<int>(column) + 1, std::move(message)});
+  }
+
+  // Reads an argument from `p` to its '}' or the line's end; p ends past the terminator.
+  std::string argument(int line, size_t start, std::string_view bytes, size_t& p) {
+    const size_t close = bytes.find('}', p);
+    std::string arg(bytes.substr(p, close == std::string_view::npos ? std::string_view::npos : close - p));
+    if (close == std::string_view::npos) {
+      report(line, start, "argument without '}': it runs to the end of the line");
+      p = bytes.size();
+    } else {
+      p = close + 1;
+    }
+    return arg;
+  }
+
+  // Walks a line as drawing reads it from its first byte, counting the cells shown.
+  void scanLine(int line) {
+    const std::string_view bytes = lines_[line];
+    auto at = [&](size_t k) -> uint8_t { return k < bytes.size() ? static_cast<uint8_t>(bytes[k]) : '\r'; };
+    int cells = 0;
+    bool lateReported = false;
+    std::vector<size_t> markup;  // where each piece of markup starts
+    for (size_t p = 0; p < bytes.size();) {
+      if (at(p) != '~') {
+        ++cells;
+        ++p;
+        continue;
+      }
+      const size_t start = p;
+      const uint8_t next = at(p + 1);
+      if (next == '~') {
+        ++cells;
+        p += 2;
+        continue;
+      }
+      if (next == '{') {  // the '~' is dropped, the '{' shown
+        ++p;
+        continue;
+      }
+      if (next != '#' && next != '/' && !isHex(next)) {  // an ordinary '~'
+        ++cells;
+        ++p;
+        continue;
+      }
+      if (cells >= ScreenColumns && !lateReported) {
+        report(line, start, "markup after the 80th shown cell of its line is never read");
+        lateReported = true;
+      }
+      markup.push_back(start);
+      if (next == '#') {
+        const uint8_t digit = at(p + 2);
+        if (isDigit(digit))
+          anchors_[digit].push_back(line);
+        else
+          report(line, start, "'~#' before " + shown(digit) + " hides it but makes no anchor (anchors are '~#0' to '~#9')");
+        p += 3;
+      } else if (isHex(next)) {
+        if (!isHex(at(p + 2))) {
+          report(line, start, "colour code needs two hex digits: " + shown(next) + " and " + shown(at(p + 2)) +
+                                  " are shown and the '~' dropped");
+          p += 1;
+        } else {
+          p += 3;
+        }
+      } else {
+        p = directive(line, start, bytes, at);
+      }
+    }
+    if (cells > ScreenColumns)
+      for (size_t start : markup)
+        if (start < PanStep)
+          report(line, start, "the line is wider than the screen: panned to show its end, markup in its first " +
+                                  std::to_string(PanStep) + " bytes is skipped");
+  }
+
+  template <typename At>
+  size_t directive(int line, size_t start, std::string_view bytes, At at) {
+    size_t p = start + 2;
+    const uint8_t selector = at(p);
+    ++p;
+    Directive d{line, static_cast<int>(start), selector, {}};
+    switch (selector) {
+      case 'H':
+      case 'F':
+      case 'X': {
+        if (at(p) != '{') {
+          if (selector != 'X')
+            report(line, start, std::string("'~/") + char(selector) + "' without '{' blanks the " +
+                                    (selector == 'H' ? "header" : "key help") + " and hides the byte after it");
+          return p + 1;
+        }
+        ++p;
+        d.argument = argument(line, start, bytes, p);
+        if (selector == 'H' && d.argument.size() > HeaderWidth)
+          report(line, start, "header text of " + std::to_string(d.argument.size()) + " bytes: the header row shows 80");
+        if (selector == 'F' && d.argument.size() > FooterWidth)
+          report(line, start, "footer text of " + std::to_string(d.argument.size()) + " bytes: the key help holds 63");
+        break;
+      }
+      case '{':
+        d.argument = argument(line, start, bytes, p);
+        if (d.argument.empty() || d.argument.size() >= SearchCapacity)
+          report(line, start, "a search text of " + std::to_string(d.argument.size()) +
+                                  " bytes is never searched (1 to 62 bytes are)");
+        break;
+      case 'U': case 'D': case 'T': case 'S': case 'B': case 'Z': case 'Q':
+      case 'O': case 'N': case 'W': case 'P': case 'R':
+        break;
+      default:
+        if (isDigit(selector)) break;
+        if (selector == '\r') {
+          report(line, start, "'~/' at the end of the line takes the line end as its selector");
+          return bytes.size();
+        }
+        report(line, start, "selector " + shown(selector) +
+                                " has no meaning: it is consumed and ignored (selectors are upper-case letters, "
+                                "digits and '{')");
+        return p;
+    }
+    directives_.push_back(std::move(d));
+    return p;
+  }
+
+  bool holds(int line, const std::string& text) const {
+    const std::string_view l = lines_[line];
+    if (text.empty() || l.size() < text.size()) return false;
+    for (size_t i = 0; i + text.size() <= l.size(); ++i) {
+      size_t k = 0;
+      while (k < text.size() && upper(static_cast<uint8_t>(l[i + k])) == upper(static_cast<uint8_t>(text[k]))) ++k;
+      if (k == text.size()) return true;
+    }
+    return false;
+  }
+
+  // Directives that would draw their own page again, as far as the text shows it.
+  void checkDirectives() {
+    const int lineCount = static_cast<int>(lines_.size());
+    for (const Directive& d : directives_) {
+      const bool topPage = d.line < BodyRows;
+      const bool lastPage = d.line >= lineCount - BodyRows;
+      const std::string name = d.selector == '{' ? "'~/{'" : std::string("'~/") + char(d.selector) + "'";
+      switch (d.selector) {
+        case 'T':
+        case 'Z':
+        case 'X':
+          if (topPage) report(d.line, d.column, name + " on the top page: going home draws it again");
+          break;
+        case 'U':
+          if (topPage) report(d.line, d.column, name + " on the top page cannot move up from the top");
+          break;
+        case 'D':
+          if (lastPage) report(d.line, d.column, name + " on the last page cannot move down");
+          break;
+        case '{': {
+          bool elsewhere = false;
+          for (int l = 1; l < lineCount && !elsewhere; ++l) elsewhere = l != d.line && holds(l, d.argument);
+          if (!elsewhere && !d.argument.empty() && d.argument.size() < SearchCapacity)
+            report(d.line, d.column, "the search text occurs only in the directive's own line: the search comes back to it");
+          break;
+        }
+        default:
+          if (!isDigit(d.selector)) break;
+          const auto it = anchors_.find(d.selector);
+          if (it == anchors_.end()) {
+            report(d.line, d.column, name + " jumps to anchor " + char(d.selector) + ", but no '~#" +
+                                         char(d.selector) + "' is in the text");
+          } else if (std::all_of(it->second.begin(), it->second.end(),
+                                 [&](int a) { return a <= d.line && d.line < a + BodyRows; })) {
+            report(d.line, d.column, name + ": every '~#" + char(d.selector) +
+                                         "' lies on the page the jump shows with the directive on it, so it jumps again");
+          }
+      }
+    }
+  }
+
+  std::vector<std::string_view> lines_;
+  std::vector<Finding> findings_;
+  std::vector<Directive> directives_;
+  std::map<uint8_t, std::vector<int>> anchors_;
+};
+
+}  // namespace
+
+std::vector<Finding> checkMarkup(const std::vector<uint8_t>& text) { return Checker(text).run(); }
+
+}  // namespace pack

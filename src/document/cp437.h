@@ -1,0 +1,31 @@
+// Code page 437: the glyph each byte shows on a PC text screen, as a Unicode code point.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace document {
+
+extern const std::array<char32_t, 256> cp437;
+
+// The byte whose glyph is `c`, when code page 437 has one.
+std::optional<uint8_t> cp437FromUnicode(char32_t c);
+
+// The text with each byte as the UTF-8 of its glyph; CR and LF stay line ends.
+std::string toUtf8(std::span<const uint8_t> text);
+
+struct FromUtf8 {
+  std::vector<uint8_t> bytes;
+  std::string error;  // "line L, column C: ..." for the first character that has no byte
+};
+
+// UTF-8 text as code page 437 bytes: each character becomes the byte whose glyph it is; the
+// control characters (TAB, CR, LF and the rest) stay the bytes they are.
+FromUtf8 fromUtf8(std::string_view text);
+
+}  // namespace document
