@@ -23,4 +23,12 @@ class FileLayer {
 
 FileLayer& systemFiles();
 
+// Files and printers that take nothing: for runs that must leave no trace, such as an export.
+class NoFiles : public FileLayer {
+ public:
+  int create(const std::string&) override { return -1; }
+  int openReadWrite(const std::string&) override { return -1; }
+  bool spool(const std::string&, const std::string&) override { return true; }
+};
+
 }  // namespace output

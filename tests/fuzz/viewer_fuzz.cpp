@@ -21,13 +21,6 @@ class CheckedConsole : public console::VirtualConsole {
   }
 };
 
-// Files and printers that take nothing, so a fuzzed T writes nowhere.
-struct NoFiles : output::FileLayer {
-  int create(const std::string&) override { return -1; }
-  int openReadWrite(const std::string&) override { return -1; }
-  bool spool(const std::string&, const std::string&) override { return true; }
-};
-
 constexpr char alphabet[] = "~~~~//##{}}0123456789ABCDEFabcdefUDTSBZQONWXHFPR x\n\n\n";
 
 console::KeyEvent keyFrom(uint8_t b) {
@@ -66,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tick += data[i + 1] % 32;
     console.pushKey(keyFrom(data[i]), tick);
   }
-  NoFiles files;
+  output::NoFiles files;  // a fuzzed T writes nowhere
   viewer::Viewer viewer(console, std::move(doc), {.commandsAllowed = false});
   viewer.files = &files;
   try {

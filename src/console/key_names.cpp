@@ -1,0 +1,76 @@
+#include "console/key_names.h"
+
+#include <map>
+
+#include "console/key_decoder.h"
+
+namespace console {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string l(s);
+  for (char& c : l) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return l;
+}
+
+std::optional<KeyEvent> named(std::string_view word) {
+  static const std::map<std::string, KeyEvent> names = {
+      {"esc", {0x1B, 0x01}},   {"enter", {0x0D, 0x1C}}, {"space", {0x20, 0x39}}, {"tab", {0x09, 0x0F}},
+      {"backspace", {0x08, 0x0E}}, {"up", {0, 0x48}},   {"down", {0, 0x50}},     {"left", {0, 0x4B}},
+      {"right", {0, 0x4D}},    {"home", {0, 0x47}},     {"end", {0, 0x4F}},      {"pgup", {0, 0x49}},
+      {"pgdn", {0, 0x51}},     {"ins", {0, 0x52}},      {"del", {0, 0x53}},
+  };
+  const std::string l = lower(word);
+  if (auto it = names.find(l); it != names.end()) return it->second;
+  if (l.size() >= 2 && l[0] == 'f') {
+    const int n = std::atoi(l.c_str() + 1);
+    if (n >= 1 && n <= 10 && std::to_string(n) == l.substr(1)) return KeyEvent{0, static_cast<uint8_t>(0x3A + n)};
+  }
+  if (word.size() == 1) return decodeKey(word, true).key;
+  for (const char* prefix : {"ctrl+", "alt+"}) {
+    const std::string p = prefix;
+    if (l.size() == p.size() + 1 && l.rfind(p, 0) == 0) {
+      const char c = l.back();
+      if (c < 'a' || c > 'z') return std::nullopt;
+      const std::string bytes = p == "ctrl+" ? std::string(1, static_cast<char>(c - 'a' + 1)) : std::string("\x1b") + c;
+      return decodeKey(bytes, true).key;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+KeyNames parseKeyNames(std::string_view text) {
+  KeyNames out;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (text[i] == '\'') {  // typed text, as the keys that type it
+      const size_t close = text.find('\'', i + 1);
+      if (close == std::string_view::npos) {
+        out.error = std::string(text.substr(i));
+        return out;
+      }
+      for (char c : text.substr(i + 1, close - i - 1)) out.keys.push_back(*decodeKey(std::string(1, c), true).key);
+      i = close + 1;
+      continue;
+    }
+    const size_t end = std::min(text.find(' ', i), text.size());
+    const std::string_view word = text.substr(i, end - i);
+    const auto key = named(word);
+    if (!key) {
+      out.error = std::string(word);
+      return out;
+    }
+    out.keys.push_back(*key);
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace console

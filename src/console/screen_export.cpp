@@ -1,0 +1,91 @@
+#include "console/screen_export.h"
+
+#include <cstdio>
+
+#include "document/cp437.h"
+
+namespace console {
+
+const uint32_t pcPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+namespace {
+
+std::string glyph(uint8_t b) {
+  const uint8_t one[1] = {b};
+  return document::toUtf8(one);  // CR and LF never reach a cell as such: their glyphs are taken below
+}
+
+std::string cellGlyph(uint8_t b) {
+  if (b == '\r' || b == '\n') {  // the glyphs of 0x0D and 0x0A, not line ends
+    char32_t c = document::cp437[b];
+    return {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  return glyph(b);
+}
+
+// The PC's colour numbers in ANSI order (ANSI red is 1, the PC's red is 4).
+constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+std::string exportText(const ScreenModel& screen) {
+  std::string out;
+  for (const auto& row : screen.cells) {
+    std::string line;
+    for (const Cell& c : row) line += cellGlyph(c.character);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::string exportAnsi(const ScreenModel& screen) {
+  std::string out;
+  for (const auto& row : screen.cells) {
+    int last = -1;
+    for (const Cell& c : row) {
+      if (c.attribute != last) {
+        const int fg = c.attribute & 0x0F, bg = c.attribute >> 4 & 7;
+        char sgr[32];
+        std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%d%sm", (fg & 8 ? 90 : 30) + ansi[fg & 7], 40 + ansi[bg],
+                      c.attribute & 0x80 ? ";5" : "");
+        out += sgr;
+        last = c.attribute;
+      }
+      out += cellGlyph(c.character);
+    }
+    out += "\x1b[0m\n";
+  }
+  return out;
+}
+
+std::string exportHtml(const ScreenModel& screen, const std::string& title) {
+  auto escape = [](const std::string& s) {
+    std::string e;
+    for (char ch : s) e += ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : ch == '&' ? "&amp;" : ch == '"' ? "&quot;" : std::string(1, ch);
+    return e;
+  };
+  std::string out =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escape(title) +
+      "</title>\n<style>pre{font:16px/1 monospace;display:inline-block;margin:0}span{white-space:pre}"
+      ".b{animation:b 1s steps(1) infinite}@keyframes b{50%{color:transparent}}</style></head>\n<body><pre>";
+  char style[96];
+  for (int r = 0; r < Rows; ++r) {
+    for (int c = 0; c < Columns;) {
+      const uint8_t a = screen.cells[r][c].attribute;
+      std::string text;
+      int end = c;
+      for (; end < Columns && screen.cells[r][end].attribute == a; ++end) text += cellGlyph(screen.cells[r][end].character);
+      std::snprintf(style, sizeof style, "<span%s style=\"color:#%06X;background:#%06X\">", a & 0x80 ? " class=\"b\"" : "",
+                    pcPalette[a & 0x0F], pcPalette[a >> 4 & 7]);
+      out += style + escape(text) + "</span>";
+      c = end;
+    }
+    out += "\n";
+  }
+  return out + "</pre></body></html>\n";
+}
+
+}  // namespace console
