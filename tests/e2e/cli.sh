@@ -52,4 +52,33 @@ start 80 25 "$WORK/other"
 wait_for "three"
 keys Escape
 wait_exit >/dev/null
+# For authors: UTF-8 input, tabs, and the markup checker.
+printf 'caf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n\tx\n' >"$WORK/utf8.txt"
+"$BUILD/viewer-pack" --utf8 --tabs 4 -o "$WORK/utf8.exe" "$WORK/utf8.txt"
+expect_eq "$("$BUILD/viewer" --extract "$WORK/utf8.exe" | od -An -tx1 | tr -d ' \n')" "6361668220c9cdbb0d0a20202020780d0a" "UTF-8 packed as code page 437, tabs expanded"
+expect_eq "$("$BUILD/viewer" --extract --utf8 "$WORK/utf8.exe" | tr -d '\r' | head -1)" "café ╔═╗" "--extract --utf8"
+printf 'price \xe2\x82\xac5\n' >"$WORK/euro.txt"
+expect_fail 1 "line 1, column 7: U+20AC € has no code page 437 form" "$BUILD/viewer-pack" --utf8 -o "$WORK/e.exe" "$WORK/euro.txt"
+printf 'intro\n~/u here\n' >"$WORK/faulty.txt"
+rc=0
+report=$("$BUILD/viewer-pack" --check "$WORK/faulty.txt") || rc=$?
+expect_eq "$rc" "1" "--check finds a fault"
+expect_match "$report" "$WORK/faulty.txt:2:1: selector 'u' has no meaning" "--check message"
+[[ ! -e $WORK/faulty.exe ]] || fail "--check wrote an image"
+"$BUILD/viewer-pack" --check "$(dirname "$0")/../../docs/tour.txt" || fail "--check is not silent on the tour"
+
+# --extract is what T writes.
+start 80 25 "$BUILD/viewer" "$WORK/notes.exe"
+wait_for "Row=0001"
+keys t
+wait_for "ENTER:"
+keys -l "$WORK/written.txt"
+keys Enter
+wait_for "Row=0001"
+keys Escape
+wait_exit >/dev/null
+"$BUILD/viewer" --extract -o "$WORK/extracted.txt" "$WORK/notes.exe"
+cmp "$WORK/written.txt" "$WORK/extracted.txt" || fail "--extract differs from what T writes"
+expect_eq "$("$BUILD/viewer" --export txt --keys "PgDn" "$WORK/notes.exe" | sed -n 2p)" "one" "--export txt"
+expect_fail 1 '"Bogus" names no key' "$BUILD/viewer" --export txt --keys "PgDn Bogus" "$WORK/notes.exe"
 pass

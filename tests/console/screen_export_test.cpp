@@ -1,0 +1,76 @@
+#include "console/screen_export.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "console/key_names.h"
+#include "support/test_document.h"
+
+namespace {
+
+using testing_support::Session;
+
+// The first page of a small document with a colour code: the screen every format shows.
+console::ScreenModel screen() {
+  Session s(testing_support::makeDocument("plain ~4Ered \xC9\xCD\xBB <&>\n~C7blink\n", "Title"));
+  s.run();
+  return s.console.model();
+}
+
+TEST(ScreenExport, Text) {
+  const std::string text = console::exportText(screen());
+  EXPECT_EQ(text.substr(0, text.find('\n')), std::string(37, ' ') + "Title");
+  EXPECT_NE(text.find("\nplain red ╔═╗ <&>\nblink\n"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
+}
+
+TEST(ScreenExport, Ansi) {
+  const std::string ansi = console::exportAnsi(screen());
+  EXPECT_NE(ansi.find("\x1b[0;97;44mplain \x1b[0;93;41mred ╔═╗ <&>"), std::string::npos);
+  EXPECT_NE(ansi.find("\x1b[0;37;41;5mblink"), std::string::npos);  // 0xC7: blink, red background
+}
+
+TEST(ScreenExport, Html) {
+  const std::string html = console::exportHtml(screen(), "A <title>");
+  EXPECT_NE(html.find("<title>A &lt;title&gt;</title>"), std::string::npos);
+  EXPECT_NE(html.find("<span style=\"color:#FFFF55;background:#AA0000\">red ╔═╗ &lt;&amp;&gt;"), std::string::npos);
+  EXPECT_NE(html.find("<span class=\"b\" style=\"color:#AAAAAA;background:#AA0000\">blink"), std::string::npos);
+}
+
+TEST(ScreenExport, Png) {
+  const std::vector<uint8_t> png = console::exportPng(screen());
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 400u);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  auto pixel = [&](int x, int y) {
+    const uint8_t* p = &pixels[(static_cast<size_t>(y) * 640 + x) * 3];
+    return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+  };
+  EXPECT_EQ(pixel(0, 0), 0xAAAAAAu);             // the header bar, light grey
+  EXPECT_EQ(pixel(639, 399), 0xAAAAAAu);         // the status bar
+  EXPECT_EQ(pixel(600, 200), 0x0000AAu);         // the body, blue
+  EXPECT_EQ(pixel(6 * 8 + 1, 16 + 1), 0xAA0000u);  // "red": a red background cell's corner
+  int lit = 0;                                   // the '=' of the double line: some pixels in the text colour
+  for (int y = 16; y < 32; ++y)
+    for (int x = 11 * 8; x < 12 * 8; ++x) lit += pixel(x, y) == 0xFFFF55u;
+  EXPECT_GT(lit, 4);
+}
+
+TEST(KeyNames, Parsing) {
+  const auto parsed = console::parseKeyNames("PgDn  pgup F1 F10 'aB' Enter Ctrl+S Alt+U Esc x");
+  ASSERT_EQ(parsed.error, "");
+  const std::vector<console::KeyEvent> want = {{0, 0x51}, {0, 0x49},       {0, 0x3B},       {0, 0x44}, {'a', 0x1E},
+                                               {'B', 0x30}, {0x0D, 0x1C}, {0x13, 0x1F}, {0, 0x16}, {0x1B, 0x01},
+                                               {'x', 0x2D}};
+  EXPECT_EQ(parsed.keys, want);
+  EXPECT_EQ(console::parseKeyNames("PgDn Bogus").error, "Bogus");
+  EXPECT_EQ(console::parseKeyNames("'open").error, "'open");
+  EXPECT_EQ(console::parseKeyNames("F11").error, "F11");
+}
+
+}  // namespace
