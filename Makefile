@@ -12,7 +12,8 @@ FUZZ_TARGETS = image_reader converter key_decoder viewer
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp
 
-.PHONY: all build run test unit-test sanitizer-test fuzz bench compare clean format
+.PHONY: all build run test unit-test sanitizer-test fuzz bench compare install deb clean format
+PREFIX ?= /usr/local
 
 all: build
 
@@ -36,6 +37,13 @@ sanitizer-test: $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_SANITIZE=address,undefined $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, in $(BUILD)/.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 # libFuzzer, with clang's runtime; each target starts from its seeds in tests/fuzz/corpus.
 fuzz: $(BUILD)/build.ninja

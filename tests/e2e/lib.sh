@@ -2,7 +2,7 @@
 # Each test runs on a tmux server of its own, so tests may run side by side.
 set -euo pipefail
 
-BUILD=${BUILD:?set BUILD to the build directory}
+BUILD=$(cd "${BUILD:?set BUILD to the build directory}" && pwd)
 WORK=$(mktemp -d)
 SOCKET="viewer-e2e-$$-0"
 STARTS=0
