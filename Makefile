@@ -12,7 +12,7 @@ FUZZ_TARGETS = image_reader converter key_decoder viewer
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp
 
-.PHONY: all build run test unit-test sanitizer-test fuzz bench compare install deb clean format
+.PHONY: all build run test format-check unit-test sanitizer-test fuzz bench compare install deb clean format
 PREFIX ?= /usr/local
 
 all: build
@@ -27,7 +27,7 @@ build: $(BUILD)/build.ninja
 run: build
 	$(BUILD)/viewer
 
-test: unit-test sanitizer-test
+test: format-check unit-test sanitizer-test
 	$(MAKE) fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
 unit-test: build
@@ -71,6 +71,10 @@ compare: bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+format-check:
+	scripts/bootstrap
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz

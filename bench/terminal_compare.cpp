@@ -115,7 +115,8 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
     std::this_thread::sleep_for(std::chrono::seconds(5));
     rows.push_back({"waiting 5 s for a key", {0, cpuMicros(v.pid) - bv}, {0, cpuMicros(l.pid) - bl}});
   }
-  rows.push_back({"peak memory (KiB)", {0, static_cast<double>(peakKb(v.pid))}, {0, static_cast<double>(peakKb(l.pid))}});
+  rows.push_back(
+      {"peak memory (KiB)", {0, static_cast<double>(peakKb(v.pid))}, {0, static_cast<double>(peakKb(l.pid))}});
   for (auto* p : {&v, &l}) {
     if (write(p->master, p == &v ? "\x1b" : "q", 1) < 0) break;
     drain(*p);
@@ -162,7 +163,9 @@ int main(int argc, char** argv) {
     {
       std::ofstream out(text);
       for (int i = 1; i <= 600; ++i) {
-        if (doc.colour) out << "~1" << "ABCDE"[i % 5];
+        if (doc.colour)
+          out << "~1"
+              << "ABCDE"[i % 5];
         out << "Line " << i << " of the comparison document, with some words to fill it out to width.";
         if (i == 400) out << " needle";
         out << "\n";

@@ -12,17 +12,17 @@ using namespace document;
 namespace {
 
 // Listing the file as text shows this and stops at the 0x1A that ends it.
-constexpr std::string_view bannerText =
-    "viewer-pack " VIEWER_VERSION " - text document packer\r\n"
-    "Copyright (c) 2026 the viewer developers\r\n"
-    "The document belongs to its author.\r\n"
-    "Packing it adds no rights of the packer's.\r\n"
-    "Copy or change it only as its author allows.\r\n"
-    "It shows itself when the viewer opens it.\r\n"
-    "It comes with no warranty of any kind.\r\n"
-    "\n"
-    "enter the name of the file from the DOS prompt.\r\n"
-    "\x1A";
+constexpr std::string_view bannerText = "viewer-pack " VIEWER_VERSION
+                                        " - text document packer\r\n"
+                                        "Copyright (c) 2026 the viewer developers\r\n"
+                                        "The document belongs to its author.\r\n"
+                                        "Packing it adds no rights of the packer's.\r\n"
+                                        "Copy or change it only as its author allows.\r\n"
+                                        "It shows itself when the viewer opens it.\r\n"
+                                        "It comes with no warranty of any kind.\r\n"
+                                        "\n"
+                                        "enter the name of the file from the DOS prompt.\r\n"
+                                        "\x1A";
 static_assert(bannerText.size() <= BannerSize);
 
 // Run under DOS, the image says what it needs instead of starting viewer code it does not hold.
@@ -40,8 +40,20 @@ void putBytes(std::vector<uint8_t>& bytes, uint32_t imageAddress, std::string_vi
 
 // mov dx, message; mov ah, 09h; int 21h; mov ax, 4C00h; int 21h; nop; nop
 std::string entryStub(uint16_t message) {
-  const char code[] = {'\xBA', static_cast<char>(message & 0xFF), static_cast<char>(message >> 8),
-                       '\xB4', '\x09', '\xCD', '\x21', '\xB8', '\x00', '\x4C', '\xCD', '\x21', '\x90', '\x90'};
+  const char code[] = {'\xBA',
+                       static_cast<char>(message & 0xFF),
+                       static_cast<char>(message >> 8),
+                       '\xB4',
+                       '\x09',
+                       '\xCD',
+                       '\x21',
+                       '\xB8',
+                       '\x00',
+                       '\x4C',
+                       '\xCD',
+                       '\x21',
+                       '\x90',
+                       '\x90'};
   static_assert(sizeof code == EntryStubSize);
   return std::string(code, sizeof code);
 }

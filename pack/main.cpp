@@ -13,8 +13,8 @@
 
 #include "document/appended.h"
 #include "document/cp437.h"
-#include "markup_check.h"
 #include "image_writer.h"
+#include "markup_check.h"
 
 namespace {
 
@@ -116,8 +116,7 @@ int main(int argc, char** argv) {
   const std::string tooBig = pack::checkSize(prepared.text);
   if (check) {
     const auto findings = pack::checkMarkup(prepared.text);
-    for (const auto& f : findings)
-      std::cout << input << ":" << f.line << ":" << f.column << ": " << f.message << "\n";
+    for (const auto& f : findings) std::cout << input << ":" << f.line << ":" << f.column << ": " << f.message << "\n";
     if (!tooBig.empty()) std::cout << input << ":1:1: " << tooBig << "\n";
     return findings.empty() && tooBig.empty() ? 0 : 1;
   }
@@ -132,7 +131,8 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> program;
   if (!readFile(viewerPath, program)) return fail(viewerPath + ": cannot read the viewer: " + std::strerror(errno), 1);
   // A self-displaying program given as the viewer keeps its code and loses its own document.
-  if (auto old = document::findAppendedImage(program)) program.resize(static_cast<size_t>(old->data() - program.data()));
+  if (auto old = document::findAppendedImage(program))
+    program.resize(static_cast<size_t>(old->data() - program.data()));
   const uint64_t offset = program.size();
   program.insert(program.end(), image.begin(), image.end());
   const auto trailer = document::makeTrailer(offset, image.size());

@@ -45,8 +45,9 @@ class Checker {
   std::vector<Finding> run() {
     for (size_t i = 0; i < lines_.size(); ++i) scanLine(static_cast<int>(i));
     checkDirectives();
-    std::sort(findings_.begin(), findings_.end(),
-              [](const Finding& a, const Finding& b) { return std::tie(a.line, a.column) < std::tie(b.line, b.column); });
+    std::sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) {
+      return std::tie(a.line, a.column) < std::tie(b.line, b.column);
+    });
     return findings_;
   }
 
@@ -107,12 +108,14 @@ class Checker {
         if (isDigit(digit))
           anchors_[digit].push_back(line);
         else
-          report(line, start, "'~#' before " + shown(digit) + " hides it but makes no anchor (anchors are '~#0' to '~#9')");
+          report(line, start,
+                 "'~#' before " + shown(digit) + " hides it but makes no anchor (anchors are '~#0' to '~#9')");
         p += 3;
       } else if (isHex(next)) {
         if (!isHex(at(p + 2))) {
-          report(line, start, "colour code needs two hex digits: " + shown(next) + " and " + shown(at(p + 2)) +
-                                  " are shown and the '~' dropped");
+          report(line, start,
+                 "colour code needs two hex digits: " + shown(next) + " and " + shown(at(p + 2)) +
+                     " are shown and the '~' dropped");
           p += 1;
         } else {
           p += 3;
@@ -124,8 +127,9 @@ class Checker {
     if (cells > ScreenColumns)
       for (size_t start : markup)
         if (start < PanStep)
-          report(line, start, "the line is wider than the screen: panned to show its end, markup in its first " +
-                                  std::to_string(PanStep) + " bytes is skipped");
+          report(line, start,
+                 "the line is wider than the screen: panned to show its end, markup in its first " +
+                     std::to_string(PanStep) + " bytes is skipped");
   }
 
   template <typename At>
@@ -140,14 +144,16 @@ class Checker {
       case 'X': {
         if (at(p) != '{') {
           if (selector != 'X')
-            report(line, start, std::string("'~/") + char(selector) + "' without '{' blanks the " +
-                                    (selector == 'H' ? "header" : "key help") + " and hides the byte after it");
+            report(line, start,
+                   std::string("'~/") + char(selector) + "' without '{' blanks the " +
+                       (selector == 'H' ? "header" : "key help") + " and hides the byte after it");
           return p + 1;
         }
         ++p;
         d.argument = argument(line, start, bytes, p);
         if (selector == 'H' && d.argument.size() > HeaderWidth)
-          report(line, start, "header text of " + std::to_string(d.argument.size()) + " bytes: the header row shows 80");
+          report(line, start,
+                 "header text of " + std::to_string(d.argument.size()) + " bytes: the header row shows 80");
         if (selector == 'F' && d.argument.size() > FooterWidth)
           report(line, start, "footer text of " + std::to_string(d.argument.size()) + " bytes: the key help holds 63");
         break;
@@ -155,21 +161,32 @@ class Checker {
       case '{':
         d.argument = argument(line, start, bytes, p);
         if (d.argument.empty() || d.argument.size() >= SearchCapacity)
-          report(line, start, "a search text of " + std::to_string(d.argument.size()) +
-                                  " bytes is never searched (1 to 62 bytes are)");
+          report(
+              line, start,
+              "a search text of " + std::to_string(d.argument.size()) + " bytes is never searched (1 to 62 bytes are)");
         break;
-      case 'U': case 'D': case 'T': case 'S': case 'B': case 'Z': case 'Q':
-      case 'O': case 'N': case 'W': case 'P': case 'R':
-        break;
+      case 'U':
+      case 'D':
+      case 'T':
+      case 'S':
+      case 'B':
+      case 'Z':
+      case 'Q':
+      case 'O':
+      case 'N':
+      case 'W':
+      case 'P':
+      case 'R': break;
       default:
         if (isDigit(selector)) break;
         if (selector == '\r') {
           report(line, start, "'~/' at the end of the line takes the line end as its selector");
           return bytes.size();
         }
-        report(line, start, "selector " + shown(selector) +
-                                " has no meaning: it is consumed and ignored (selectors are upper-case letters, "
-                                "digits and '{')");
+        report(line, start,
+               "selector " + shown(selector) +
+                   " has no meaning: it is consumed and ignored (selectors are upper-case letters, "
+                   "digits and '{')");
         return p;
     }
     directives_.push_back(std::move(d));
@@ -210,19 +227,22 @@ class Checker {
           bool elsewhere = false;
           for (int l = 1; l < lineCount && !elsewhere; ++l) elsewhere = l != d.line && holds(l, d.argument);
           if (!elsewhere && !d.argument.empty() && d.argument.size() < SearchCapacity)
-            report(d.line, d.column, "the search text occurs only in the directive's own line: the search comes back to it");
+            report(d.line, d.column,
+                   "the search text occurs only in the directive's own line: the search comes back to it");
           break;
         }
         default:
           if (!isDigit(d.selector)) break;
           const auto it = anchors_.find(d.selector);
           if (it == anchors_.end()) {
-            report(d.line, d.column, name + " jumps to anchor " + char(d.selector) + ", but no '~#" +
-                                         char(d.selector) + "' is in the text");
+            report(
+                d.line, d.column,
+                name + " jumps to anchor " + char(d.selector) + ", but no '~#" + char(d.selector) + "' is in the text");
           } else if (std::all_of(it->second.begin(), it->second.end(),
                                  [&](int a) { return a <= d.line && d.line < a + BodyRows; })) {
-            report(d.line, d.column, name + ": every '~#" + char(d.selector) +
-                                         "' lies on the page the jump shows with the directive on it, so it jumps again");
+            report(d.line, d.column,
+                   name + ": every '~#" + char(d.selector) +
+                       "' lies on the page the jump shows with the directive on it, so it jumps again");
           }
       }
     }

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   const std::map<char32_t, std::vector<char32_t>> alternates = {{0x25BA, {0x25B6, 0x25B8}}, {0x25C4, {0x25C0, 0x25C2}}};
   auto find = [&](char32_t c) -> const Glyph* {
     std::vector<char32_t> tries{c};
-    if (auto it = alternates.find(c); it != alternates.end()) tries.insert(tries.end(), it->second.begin(), it->second.end());
+    if (auto it = alternates.find(c); it != alternates.end())
+      tries.insert(tries.end(), it->second.begin(), it->second.end());
     for (const auto& font : fonts)
       for (char32_t t : tries)
         if (auto it = font.find(t); it != font.end()) return &it->second;

@@ -7,9 +7,33 @@
 namespace console {
 
 enum class LineDrawing : uint8_t {
-  none, hline, vline, ulcorner, urcorner, llcorner, lrcorner, ltee, rtee, ttee, btee, plus,
-  board, ckboard, block, degree, plminus, lequal, gequal, pi, sterling, bullet,
-  uarrow, darrow, larrow, rarrow, diamond,
+  none,
+  hline,
+  vline,
+  ulcorner,
+  urcorner,
+  llcorner,
+  lrcorner,
+  ltee,
+  rtee,
+  ttee,
+  btee,
+  plus,
+  board,
+  ckboard,
+  block,
+  degree,
+  plminus,
+  lequal,
+  gequal,
+  pi,
+  sterling,
+  bullet,
+  uarrow,
+  darrow,
+  larrow,
+  rarrow,
+  diamond,
 };
 
 struct Fallback {

@@ -57,18 +57,34 @@ KeyEvent function(int n, int mods) {
 
 std::optional<KeyEvent> tildeKey(int code, int mods) {
   switch (code) {
-    case 1: case 7: return named(Home, mods);
+    case 1:
+    case 7: return named(Home, mods);
     case 2: return named(Insert, mods);
     case 3: return named(Delete, mods);
-    case 4: case 8: return named(End, mods);
+    case 4:
+    case 8: return named(End, mods);
     case 5: return named(PageUp, mods);
     case 6: return named(PageDown, mods);
-    case 11: case 12: case 13: case 14: case 15: return function(code - 10, mods);
-    case 17: case 18: case 19: case 20: case 21: return function(code - 11, mods);
-    case 23: case 24: return function(code - 12, mods);
-    case 25: case 26: return function(code - 22, mods | Shift);  // rxvt: Shift+F3, Shift+F4
-    case 28: case 29: return function(code - 23, mods | Shift);
-    case 31: case 32: case 33: case 34: return function(code - 24, mods | Shift);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return function(code - 10, mods);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return function(code - 11, mods);
+    case 23:
+    case 24: return function(code - 12, mods);
+    case 25:
+    case 26: return function(code - 22, mods | Shift);  // rxvt: Shift+F3, Shift+F4
+    case 28:
+    case 29: return function(code - 23, mods | Shift);
+    case 31:
+    case 32:
+    case 33:
+    case 34: return function(code - 24, mods | Shift);
     default: return std::nullopt;
   }
 }
@@ -82,7 +98,10 @@ std::optional<KeyEvent> letterKey(char final, int mods) {
     case 'H': return named(Home, mods);
     case 'F': return named(End, mods);
     case 'E': return named(Centre, mods);
-    case 'P': case 'Q': case 'R': case 'S': return function(final - 'P' + 1, mods);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return function(final - 'P' + 1, mods);
     case 'Z': return key(0, 0x0F);  // Shift+Tab
     default: return std::nullopt;
   }
@@ -109,7 +128,8 @@ std::optional<KeyEvent> keypadKey(char final) {
 KeyEvent plainByte(uint8_t b) {
   switch (b) {
     case 0x00: return key(0x00, 0x03);  // Ctrl+@
-    case 0x08: case 0x7F: return key(0x08, 0x0E);  // Backspace, whichever byte the terminal sends
+    case 0x08:
+    case 0x7F: return key(0x08, 0x0E);  // Backspace, whichever byte the terminal sends
     case 0x09: return key(0x09, 0x0F);
     case 0x0A: return key(0x0A, 0x1C);  // Ctrl+Enter
     case 0x0D: return key(0x0D, 0x1C);

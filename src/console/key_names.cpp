@@ -16,10 +16,10 @@ std::string lower(std::string_view s) {
 
 std::optional<KeyEvent> named(std::string_view word) {
   static const std::map<std::string, KeyEvent> names = {
-      {"esc", {0x1B, 0x01}},   {"enter", {0x0D, 0x1C}}, {"space", {0x20, 0x39}}, {"tab", {0x09, 0x0F}},
-      {"backspace", {0x08, 0x0E}}, {"up", {0, 0x48}},   {"down", {0, 0x50}},     {"left", {0, 0x4B}},
-      {"right", {0, 0x4D}},    {"home", {0, 0x47}},     {"end", {0, 0x4F}},      {"pgup", {0, 0x49}},
-      {"pgdn", {0, 0x51}},     {"ins", {0, 0x52}},      {"del", {0, 0x53}},
+      {"esc", {0x1B, 0x01}},       {"enter", {0x0D, 0x1C}}, {"space", {0x20, 0x39}}, {"tab", {0x09, 0x0F}},
+      {"backspace", {0x08, 0x0E}}, {"up", {0, 0x48}},       {"down", {0, 0x50}},     {"left", {0, 0x4B}},
+      {"right", {0, 0x4D}},        {"home", {0, 0x47}},     {"end", {0, 0x4F}},      {"pgup", {0, 0x49}},
+      {"pgdn", {0, 0x51}},         {"ins", {0, 0x52}},      {"del", {0, 0x53}},
   };
   const std::string l = lower(word);
   if (auto it = names.find(l); it != names.end()) return it->second;

@@ -46,7 +46,8 @@ void Screen::drawHeaderRow() {
 
 void Screen::updateStatusNumbers(int16_t topLine, uint16_t columnOffset) {
   auto digits = [&](uint16_t value, int units, int count) {
-    for (int i = 0; i < count; ++i, value /= 10) state_.statusBuffer[units - i] = static_cast<uint8_t>('0' + value % 10);
+    for (int i = 0; i < count; ++i, value /= 10)
+      state_.statusBuffer[units - i] = static_cast<uint8_t>('0' + value % 10);
   };
   digits(static_cast<uint16_t>(topLine + 1), 70, 4);
   digits(static_cast<uint16_t>(columnOffset + 1), 78, 3);

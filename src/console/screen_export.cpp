@@ -64,7 +64,8 @@ std::string exportAnsi(const ScreenModel& screen) {
 std::string exportHtml(const ScreenModel& screen, const std::string& title) {
   auto escape = [](const std::string& s) {
     std::string e;
-    for (char ch : s) e += ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : ch == '&' ? "&amp;" : ch == '"' ? "&quot;" : std::string(1, ch);
+    for (char ch : s)
+      e += ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : ch == '&' ? "&amp;" : ch == '"' ? "&quot;" : std::string(1, ch);
     return e;
   };
   std::string out =
@@ -77,9 +78,10 @@ std::string exportHtml(const ScreenModel& screen, const std::string& title) {
       const uint8_t a = screen.cells[r][c].attribute;
       std::string text;
       int end = c;
-      for (; end < Columns && screen.cells[r][end].attribute == a; ++end) text += cellGlyph(screen.cells[r][end].character);
-      std::snprintf(style, sizeof style, "<span%s style=\"color:#%06X;background:#%06X\">", a & 0x80 ? " class=\"b\"" : "",
-                    pcPalette[a & 0x0F], pcPalette[a >> 4 & 7]);
+      for (; end < Columns && screen.cells[r][end].attribute == a; ++end)
+        text += cellGlyph(screen.cells[r][end].character);
+      std::snprintf(style, sizeof style, "<span%s style=\"color:#%06X;background:#%06X\">",
+                    a & 0x80 ? " class=\"b\"" : "", pcPalette[a & 0x0F], pcPalette[a >> 4 & 7]);
       out += style + escape(text) + "</span>";
       c = end;
     }

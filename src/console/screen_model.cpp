@@ -13,11 +13,8 @@ void ScreenModel::writeCells(uint8_t character, uint8_t attribute, uint16_t coun
 
 bool ScreenModel::teletype(uint8_t character) {
   switch (character) {
-    case '\a':
-      return true;
-    case '\r':
-      cursor.column = 0;
-      return false;
+    case '\a': return true;
+    case '\r': cursor.column = 0; return false;
     case '\n':
       if (cursor.row + 1 < Rows) {
         ++cursor.row;
@@ -28,8 +25,7 @@ bool ScreenModel::teletype(uint8_t character) {
     case '\b':
       if (cursor.column > 0) --cursor.column;
       return false;
-    default:
-      break;
+    default: break;
   }
   if (cursor.row < Rows && cursor.column < Columns) {
     cells[cursor.row][cursor.column].character = character;  // the cell keeps its attribute

@@ -42,10 +42,8 @@ class ModelConsole : public Console {
   CursorPosition getCursor() override { return model_.cursor; }
   void writeCell(uint8_t character, uint8_t attribute, uint16_t count) override;
   void writeTeletype(uint8_t character) override;
-  void scrollWindowUp(uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom,
-                      uint8_t right) override;
-  void scrollWindowDown(uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom,
-                        uint8_t right) override;
+  void scrollWindowUp(uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) override;
+  void scrollWindowDown(uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) override;
   void printDosString(std::string_view bytes) override;
   void storeCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override;
 

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "document/cp437.h"
 #include "console/glyph_fallback.h"
 #include "console/key_decoder.h"
+#include "document/cp437.h"
 
 // term.h names its capabilities as macros; these three would clash with ordinary names here.
 #undef bell
@@ -33,7 +33,7 @@ constexpr int EscapeWaitMs = 25;
 constexpr double TicksPerSecond = 1193180.0 / 65536.0;
 
 // The PC orders its colours blue = 1, red = 4; curses orders them red = 1, blue = 4.
-constexpr short cursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short cursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 bool noColorRequested() {
@@ -232,7 +232,7 @@ void TerminalConsole::start() {
   refresh();
   // Like the PC, leave the last screen visible at exit: curses has just switched to the
   // alternate screen, so switch back at once, and never call endwin, which would switch again
-  // and blank the bottom row (see leaveTerminal). 
+  // and blank the bottom row (see leaveTerminal).
   emit(out_, exit_ca_mode);
   fflush(out_);
   clearok(curscr, TRUE);
@@ -249,7 +249,8 @@ void TerminalConsole::probeAmbiguousWidth() {
   size_t at = std::string::npos;
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd fd{io_.input, POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (poll(&fd, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
     char buffer[64];
     const ssize_t n = read(io_.input, buffer, sizeof buffer);
@@ -405,7 +406,7 @@ void TerminalConsole::scrolled(bool up, uint8_t top, uint8_t bottom, uint8_t lef
   wsetscrreg(stdscr, 0, LINES - 1);
   const uint32_t region = ((1u << (bottom + 1)) - 1) & ~((1u << top) - 1);
   uint32_t known = shownRows_ & region;
-  known = up ? known >> 1 : known << 1;  // each row knows what the row it came from knew
+  known = up ? known >> 1 : known << 1;                 // each row knows what the row it came from knew
   (shown_.scroll)(up, 1, 0, top, left, bottom, right);  // parenthesised: curses has a scroll macro
   shownRows_ = (shownRows_ & ~region) | (known & region & ~(1u << (up ? bottom : top)));
 }
@@ -434,7 +435,8 @@ void TerminalConsole::serviceSignals() {
 void TerminalConsole::suspend() {
   if (childOwnsScreen_ || ended_) return;
   leaveTerminal();
-  struct sigaction standard {}, ours {};
+  struct sigaction standard {
+  }, ours{};
   standard.sa_handler = SIG_DFL;
   sigaction(SIGTSTP, &standard, &ours);
   raise(SIGTSTP);  // stopped here until fg

@@ -43,8 +43,7 @@ class VirtualConsole : public ModelConsole {
     spend();
     ModelConsole::setCursor(row, column);
   }
-  void scrollWindowUp(uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom,
-                      uint8_t right) override {
+  void scrollWindowUp(uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) override {
     spend();
     ModelConsole::scrollWindowUp(lines, fill, top, left, bottom, right);
   }

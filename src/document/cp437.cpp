@@ -75,8 +75,10 @@ FromUtf8 fromUtf8(std::string_view text) {
       return out;
     }
     std::optional<uint8_t> byte;
-    if (c < 0x20 || c == 0x7F) byte = static_cast<uint8_t>(c);
-    else byte = cp437FromUnicode(c);
+    if (c < 0x20 || c == 0x7F)
+      byte = static_cast<uint8_t>(c);
+    else
+      byte = cp437FromUnicode(c);
     if (!byte) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));

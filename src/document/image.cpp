@@ -57,8 +57,8 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
   // DOS loads only the size the page fields give; bytes after it (archive padding) are ignored.
   const uint32_t pages = readWord(bytes, exe::Pages);
   const uint32_t lastPage = readWord(bytes, exe::LastPageBytes);
-  if (pages == 0 || lastPage >= 512) return refuse("page fields " + std::to_string(pages) + " and " +
-                                                   std::to_string(lastPage) + " give no valid size");
+  if (pages == 0 || lastPage >= 512)
+    return refuse("page fields " + std::to_string(pages) + " and " + std::to_string(lastPage) + " give no valid size");
   const uint32_t loadSize = pages * 512 - (lastPage ? 512 - lastPage : 0);
   if (loadSize > bytes.size())
     return refuse("header gives " + std::to_string(loadSize) + " bytes but the file has " +

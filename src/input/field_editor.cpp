@@ -62,9 +62,7 @@ uint8_t editField(console::Console& console, InputField& field, uint8_t& insertM
     }
     if (key.character == EnterKey) return EnterKey;
     switch (key.scan) {
-      case scan::Del:
-        deleteAtIndex();
-        continue;
+      case scan::Del: deleteAtIndex(); continue;
       case scan::Left:
         if (index == 0) continue;
         if (at(index) == 0 && pos[index - 1] == ' ') pos[index - 1] = 0;  // sheds trailing spaces
@@ -77,16 +75,13 @@ uint8_t editField(console::Console& console, InputField& field, uint8_t& insertM
         ++index;
         placeCursor();
         continue;
-      case scan::Ins:
-        insertMode ^= 1;
-        continue;
+      case scan::Ins: insertMode ^= 1; continue;
       case scan::Home:
       case scan::End:
         clearField(field);
         redraw();
         continue;
-      default:
-        break;
+      default: break;
     }
     if (key.character == 0x08) {
       if (index == 0) continue;

@@ -10,9 +10,7 @@ AnchorScan findAnchorInLine(const document::DocumentImage& doc, uint32_t positio
     const uint8_t b = doc.byteAt(position++);
     if (b == '\r') return {};
     switch (state) {
-      case State::looking:
-        state = b == '~' ? State::afterTilde : State::looking;
-        break;
+      case State::looking: state = b == '~' ? State::afterTilde : State::looking; break;
       case State::afterTilde:
         state = b == '#' ? State::afterHash : State::looking;  // "~~" is a literal tilde
         break;

@@ -67,8 +67,9 @@ int exportScreen(document::DocumentImage doc, const std::string& format, const s
     const std::vector<uint8_t> png = console::exportPng(model);
     return emit(out, png.data(), png.size());
   }
-  std::string page = format == "txt" ? console::exportText(model) : format == "ansi" ? console::exportAnsi(model)
-                                                                                     : console::exportHtml(model, title);
+  std::string page = format == "txt"    ? console::exportText(model)
+                     : format == "ansi" ? console::exportAnsi(model)
+                                        : console::exportHtml(model, title);
   return emit(out, page.data(), page.size());
 }
 

@@ -78,7 +78,8 @@ bool FileLayer::spool(const std::string& destination, const std::string& text) {
   }
   ::close(pipeFds[0]);
   // A spooler that stops reading early must not kill the viewer with SIGPIPE.
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
   size_t done = 0;

@@ -11,7 +11,7 @@ namespace output {
 class FileLayer {
  public:
   virtual ~FileLayer() = default;
-  virtual int create(const std::string& name);        // a normal file, emptied if it exists; -1 on failure
+  virtual int create(const std::string& name);         // a normal file, emptied if it exists; -1 on failure
   virtual int openReadWrite(const std::string& name);  // an existing file, not emptied; -1 on failure
   virtual ssize_t write(int fd, const void* bytes, size_t count);
   virtual bool isRegularFile(int fd);

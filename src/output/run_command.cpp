@@ -17,7 +17,8 @@ constexpr uint8_t CommandScreenAttribute = 0x1F;
 
 // Waits for the child as system() does: Ctrl+C and Ctrl+\ stop the command, not the viewer.
 void runAndWait(const std::vector<std::string>& args) {
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGINT, &ignore, &oldInt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);

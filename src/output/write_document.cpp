@@ -49,16 +49,13 @@ bool writeAll(FileLayer& files, int fd, std::span<const uint8_t> bytes) {
 
 bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files) {
   switch (deviceName(name)) {
-    case Device::nul:
-      return true;
-    case Device::lpt1:
-      return files.spool("", document::toUtf8(text));
+    case Device::nul: return true;
+    case Device::lpt1: return files.spool("", document::toUtf8(text));
     case Device::lpt2: {
       const char* destination = std::getenv("LPT2");
       return files.spool(destination ? destination : "", document::toUtf8(text));
     }
-    case Device::none:
-      break;
+    case Device::none: break;
   }
   bool fallback = false;
   int fd = files.create(name);

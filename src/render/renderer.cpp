@@ -129,30 +129,16 @@ Drawing Renderer::runDirective(uint32_t& position) {
     case 'T':
       if (!movesHeld) return documentTurn(Entry::goHome);
       break;
-    case 'S':
-      view_.autoScrollRequest = request::ScrollDown;
-      break;
-    case 'B':
-      view_.autoScrollRequest = request::ScrollUp;
-      break;
+    case 'S': view_.autoScrollRequest = request::ScrollDown; break;
+    case 'B': view_.autoScrollRequest = request::ScrollUp; break;
     case 'Z':
       if (!movesHeld) view_.autoScrollRequest = request::GoHome;
       break;
-    case 'Q':
-      view_.quitRequested = 0xFF;
-      break;
-    case 'O':
-      view_.displayOff = 0xFF;
-      break;
-    case 'N':
-      view_.displayOff = 0;
-      break;
-    case 'P':
-      view_.keyLock = 1;
-      break;
-    case 'R':
-      view_.keyLock = 0;
-      break;
+    case 'Q': view_.quitRequested = 0xFF; break;
+    case 'O': view_.displayOff = 0xFF; break;
+    case 'N': view_.displayOff = 0; break;
+    case 'P': view_.keyLock = 1; break;
+    case 'R': view_.keyLock = 0; break;
     case 'W': {
       discardWaitingKeys();
       const console::KeyEvent key = console_.readKey();

@@ -18,7 +18,12 @@ bool isHexDigit(uint8_t b);
 class Renderer {
  public:
   Renderer(console::Console& console, console::Screen& screen, document::DocumentImage& doc, ViewState& view)
-      : console_(console), screen_(screen), doc_(doc), view_(view), text_(doc.text.data()), textSize_(doc.text.size()) {}
+      : console_(console),
+        screen_(screen),
+        doc_(doc),
+        view_(view),
+        text_(doc.text.data()),
+        textSize_(doc.text.size()) {}
 
   // The one reader over the text: drawing, colour codes and directives share its position.
   uint8_t nextTextByte(uint32_t& position) const { return position < textSize_ ? text_[position++] : '\r'; }

@@ -9,16 +9,16 @@
 namespace render {
 
 enum class Entry : uint8_t {
-  goHome,      // column 0, line 0, the starting colour, then redrawTurn
-  redrawTurn,  // clear the body, draw the page, then statusTurn
-  statusTurn,  // Row/Col and the status row, then requestTurn
-  requestTurn, // act on the requests, then read and dispatch a key
-  quitViewer,  // clear the status row and end
-  lineUp,      // a directive's one-line move up, then redrawTurn
-  lineDown,    // a directive's one-line move down, then redrawTurn
-  search,      // a directive's search for `argument`
-  runCommand,  // a directive's command `argument`
-  exit,        // the program has ended
+  goHome,       // column 0, line 0, the starting colour, then redrawTurn
+  redrawTurn,   // clear the body, draw the page, then statusTurn
+  statusTurn,   // Row/Col and the status row, then requestTurn
+  requestTurn,  // act on the requests, then read and dispatch a key
+  quitViewer,   // clear the status row and end
+  lineUp,       // a directive's one-line move up, then redrawTurn
+  lineDown,     // a directive's one-line move down, then redrawTurn
+  search,       // a directive's search for `argument`
+  runCommand,   // a directive's command `argument`
+  exit,         // the program has ended
 };
 
 struct Turn {

@@ -12,10 +12,12 @@ namespace viewer {
 using render::Entry;
 
 const std::array<Viewer::Handler, 16> Viewer::handlers = {
-    &Viewer::anchorKey,   &Viewer::panLeft,       &Viewer::panRight,          &Viewer::homeKey,
-    &Viewer::goEnd,       &Viewer::escKey,        &Viewer::pageUp,            &Viewer::pageDown,
-    &Viewer::lineDownKey, &Viewer::lineUpKey,     &Viewer::writeKey,          &Viewer::findKey,
-    &Viewer::continueKey, &Viewer::lineNumberKey, &Viewer::autoScrollDownKey, &Viewer::autoScrollUpKey,
+    &Viewer::anchorKey,       &Viewer::panLeft,       &Viewer::panRight,
+    &Viewer::homeKey,         &Viewer::goEnd,         &Viewer::escKey,
+    &Viewer::pageUp,          &Viewer::pageDown,      &Viewer::lineDownKey,
+    &Viewer::lineUpKey,       &Viewer::writeKey,      &Viewer::findKey,
+    &Viewer::continueKey,     &Viewer::lineNumberKey, &Viewer::autoScrollDownKey,
+    &Viewer::autoScrollUpKey,
 };
 
 Viewer::Viewer(console::Console& c, document::DocumentImage d, Options options)

@@ -51,11 +51,11 @@ TEST(ScreenExport, Png) {
     const uint8_t* p = &pixels[(static_cast<size_t>(y) * 640 + x) * 3];
     return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
   };
-  EXPECT_EQ(pixel(0, 0), 0xAAAAAAu);             // the header bar, light grey
-  EXPECT_EQ(pixel(639, 399), 0xAAAAAAu);         // the status bar
-  EXPECT_EQ(pixel(600, 200), 0x0000AAu);         // the body, blue
+  EXPECT_EQ(pixel(0, 0), 0xAAAAAAu);               // the header bar, light grey
+  EXPECT_EQ(pixel(639, 399), 0xAAAAAAu);           // the status bar
+  EXPECT_EQ(pixel(600, 200), 0x0000AAu);           // the body, blue
   EXPECT_EQ(pixel(6 * 8 + 1, 16 + 1), 0xAA0000u);  // "red": a red background cell's corner
-  int lit = 0;                                   // the '=' of the double line: some pixels in the text colour
+  int lit = 0;                                     // the '=' of the double line: some pixels in the text colour
   for (int y = 16; y < 32; ++y)
     for (int x = 11 * 8; x < 12 * 8; ++x) lit += pixel(x, y) == 0xFFFF55u;
   EXPECT_GT(lit, 4);
@@ -64,9 +64,9 @@ TEST(ScreenExport, Png) {
 TEST(KeyNames, Parsing) {
   const auto parsed = console::parseKeyNames("PgDn  pgup F1 F10 'aB' Enter Ctrl+S Alt+U Esc x");
   ASSERT_EQ(parsed.error, "");
-  const std::vector<console::KeyEvent> want = {{0, 0x51}, {0, 0x49},       {0, 0x3B},       {0, 0x44}, {'a', 0x1E},
-                                               {'B', 0x30}, {0x0D, 0x1C}, {0x13, 0x1F}, {0, 0x16}, {0x1B, 0x01},
-                                               {'x', 0x2D}};
+  const std::vector<console::KeyEvent> want = {{0, 0x51},   {0, 0x49},    {0, 0x3B},    {0, 0x44},
+                                               {'a', 0x1E}, {'B', 0x30},  {0x0D, 0x1C}, {0x13, 0x1F},
+                                               {0, 0x16},   {0x1B, 0x01}, {'x', 0x2D}};
   EXPECT_EQ(parsed.keys, want);
   EXPECT_EQ(console::parseKeyNames("PgDn Bogus").error, "Bogus");
   EXPECT_EQ(console::parseKeyNames("'open").error, "'open");

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "document/cp437.h"
 #include "console/terminal_console.h"
+#include "document/cp437.h"
 #include "support/test_document.h"
 
 namespace {
@@ -57,7 +57,8 @@ class Harness {
     VTermScreen* vscreen = vterm_obtain_screen(vt);
     vterm_screen_reset(vscreen, 1);
     vterm_output_set_callback(
-        vt, [](const char* s, size_t len, void* fd) {  // answers such as the cursor report go back
+        vt,
+        [](const char* s, size_t len, void* fd) {  // answers such as the cursor report go back
           if (write(*static_cast<int*>(fd), s, len) < 0) return;
         },
         &master);
@@ -72,7 +73,8 @@ class Harness {
     };
     bool finished = false;
     std::thread viewerThread([&] {
-      viewer::Viewer viewer(terminal, testing_support::makeDocument(scenario.text), {.commandsAllowed = scenario.commands});
+      viewer::Viewer viewer(terminal, testing_support::makeDocument(scenario.text),
+                            {.commandsAllowed = scenario.commands});
       viewer.run();
       std::lock_guard lock(mutex_);
       finished = true;
@@ -159,7 +161,8 @@ class Harness {
     if ((cursor.row != snapshot_.cursor.row || cursor.col != snapshot_.cursor.column) && result.divergences.size() < 10)
       result.divergences.push_back("step " + std::to_string(result.comparisons) + " cursor " +
                                    std::to_string(cursor.row) + "," + std::to_string(cursor.col) + " instead of " +
-                                   std::to_string(snapshot_.cursor.row) + "," + std::to_string(snapshot_.cursor.column));
+                                   std::to_string(snapshot_.cursor.row) + "," +
+                                   std::to_string(snapshot_.cursor.column));
   }
 
   const char* term_;
@@ -175,9 +178,12 @@ std::string everyByte() {
   for (int row = 0; row < 8; ++row) {
     for (int i = 0; i < 32; ++i) {
       const char b = static_cast<char>(row * 32 + i);
-      if (b == '\r' || b == '\n') text += '.';
-      else if (b == '~') text += "~~";
-      else text += b;
+      if (b == '\r' || b == '\n')
+        text += '.';
+      else if (b == '~')
+        text += "~~";
+      else
+        text += b;
     }
     text += "\n";
   }
@@ -194,23 +200,28 @@ std::string everyAttribute() {
   return text;
 }
 
-const std::string Esc = "\x1b", PgDn = "\x1b[6~", PgUp = "\x1b[5~", Up = "\x1b[A", Down = "\x1b[B",
-                  Right = "\x1b[C", Left = "\x1b[D", End = "\x1b[F", Home = "\x1b[H", Del = "\x1b[3~", Ins = "\x1b[2~";
+const std::string Esc = "\x1b", PgDn = "\x1b[6~", PgUp = "\x1b[5~", Up = "\x1b[A", Down = "\x1b[B", Right = "\x1b[C",
+                  Left = "\x1b[D", End = "\x1b[F", Home = "\x1b[H", Del = "\x1b[3~", Ins = "\x1b[2~";
 
 std::vector<Scenario> scenarios() {
   std::string lines;
   for (int i = 0; i < 120; ++i)
-    lines += "~1" + std::string(1, "ABCDEF"[i % 6]) + "line " + std::to_string(i) + " " + std::string(i % 90, '\xB1') + "\n";
+    lines +=
+        "~1" + std::string(1, "ABCDEF"[i % 6]) + "line " + std::to_string(i) + " " + std::string(i % 90, '\xB1') + "\n";
   return {
       {"every byte", everyByte() + lines, {PgDn, Esc}},
       {"every attribute", everyAttribute(), {Esc}},
       {"pans and line scrolls", lines, {Right, Right, Down, Down, Down, Up, Left, PgDn, Up, End, Up, Home, Esc}},
       {"direct mode", lines, {"s", PgDn, Down, Up, "s", Down, Esc}},
-      {"prompts and editing", lines, {"f", "lin", Left, Ins, "X", Del, Right, "\x7f", "\r", "n", "7", "\r", "t", Esc, Esc}},
+      {"prompts and editing",
+       lines,
+       {"f", "lin", Left, Ins, "X", Del, Right, "\x7f", "\r", "n", "7", "\r", "t", Esc, Esc}},
       {"header and footer", "~/H{A new header}~/F{A new footer}\n" + lines, {Down, PgDn, Esc}},
       {"timed scrolling", lines, {"\x13", Ins, Ins, Ins, "", "", "", "", Esc, Esc}},
-      {"control sequences in the text", "\x1b[2J \x1b]52;c;aGVsbG8=\x07 \x1bP1$r\x1b\\ \x1b \x07 " + std::string(1, '\0') +
-                                           " \x7f \x9b \x1b[31m red? \x1b[?1049h\n" + lines, {PgDn, PgUp, Esc}},
+      {"control sequences in the text",
+       "\x1b[2J \x1b]52;c;aGVsbG8=\x07 \x1bP1$r\x1b\\ \x1b \x07 " + std::string(1, '\0') +
+           " \x7f \x9b \x1b[31m red? \x1b[?1049h\n" + lines,
+       {PgDn, PgUp, Esc}},
       {"the screen cleared for a command", "~4Etop ~/X{true}\n" + lines, {"k", PgDn, Esc}, true},
   };
 }

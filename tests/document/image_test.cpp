@@ -27,7 +27,8 @@ TEST(ImageReader, ReadsLinesCountsAndTable) {
   EXPECT_EQ(doc.textLength, 14);
   EXPECT_EQ(doc.lineCount, 4);
   EXPECT_EQ(doc.lineTableAddress, TextBase + 14);
-  EXPECT_EQ(doc.lineTable, (std::vector<uint16_t>{0, 5, 7, 14}));  // the empty line's entry is its CR, the next 2 higher
+  EXPECT_EQ(doc.lineTable,
+            (std::vector<uint16_t>{0, 5, 7, 14}));  // the empty line's entry is its CR, the next 2 higher
   EXPECT_EQ(std::string(doc.textBytes().begin(), doc.textBytes().end()), "one\r\n\r\nthree\r\n");
 }
 

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const console::DecodedKey open = console::decodeKey(input, false);
     const console::DecodedKey paused = console::decodeKey(input, true);
     if (open.consumed > input.size() || paused.consumed > input.size()) std::abort();
-    if (paused.consumed == 0) std::abort();                   // a pause always decides
+    if (paused.consumed == 0) std::abort();  // a pause always decides
     if (open.consumed == 0 && input[0] != '\x1b' && static_cast<uint8_t>(input[0]) < 0xC2) std::abort();
     input.remove_prefix(paused.consumed);
   }

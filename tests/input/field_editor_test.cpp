@@ -12,11 +12,11 @@ using input::InputField;
 namespace keys = testing_support::keys;
 
 struct Edit {
-  std::string before;                // the field's text when the prompt opens
-  std::vector<KeyEvent> typing;      // keys before the ending key
+  std::string before;            // the field's text when the prompt opens
+  std::vector<KeyEvent> typing;  // keys before the ending key
   uint8_t insertMode = 0;
-  std::string after;                 // the field's positions up to the last filled one, NUL as '_'
-  int cursorColumn = -1;             // where the cursor stands before the ending key, -1: not checked
+  std::string after;      // the field's positions up to the last filled one, NUL as '_'
+  int cursorColumn = -1;  // where the cursor stands before the ending key, -1: not checked
 };
 
 std::string positions(const InputField& f) {
@@ -55,7 +55,8 @@ TEST(FieldEditor, Editing) {
       {"Home empties and the cursor stays", {"abc", std::vector{R, R, keys::Home}, 0, "", 2}},
       {"typing after End lands behind empty positions", {"abc", std::vector{R, keys::End} + text("z"), 0, "_z", 2}},
       {"Ins toggles", {"abc", std::vector{keys::Ins} + text("x"), 0, "xabc", 1}},
-      {"control and high codes are refused", {"", std::vector<KeyEvent>{{0x1B - 1, 0}, {0x80, 0}, {0xE9, 0}, {0, 0x48}}, 0, "", 0}},
+      {"control and high codes are refused",
+       {"", std::vector<KeyEvent>{{0x1B - 1, 0}, {0x80, 0}, {0xE9, 0}, {0, 0x48}}, 0, "", 0}},
       {"codes 0x1C to 0x1F are text", {"", std::vector<KeyEvent>{{0x1C, 0x2B}, {0x1F, 0x0C}}, 0, "\x1C\x1F", 2}},
       {"keypad keys by scan code", {"abc", std::vector<KeyEvent>{{'6', 0x4D}, {'.', 0x53}}, 0, "ac", 1}},
   };

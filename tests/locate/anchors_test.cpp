@@ -6,11 +6,10 @@
 
 namespace {
 
-using testing_support::makeDocument;
 using testing_support::linesWith;
+using testing_support::makeDocument;
 using testing_support::Session;
 namespace keys = testing_support::keys;
-
 
 TEST(Anchors, TheThreeStateScan) {
   struct Case {

@@ -10,7 +10,6 @@ using testing_support::linesWith;
 using testing_support::Session;
 namespace keys = testing_support::keys;
 
-
 // Find for `what` from the view the keys before it leave; the top line afterwards.
 int findFrom(const std::string& text, std::vector<console::KeyEvent> before, std::string_view what) {
   Session s(text);
@@ -51,9 +50,13 @@ TEST(Search, WhereTheSweepStarts) {
   // Only line 0 holds it and the view is not at the top: nothing is found.
   EXPECT_EQ(findFrom(linesWith(60, {{0, "xabc"}}), {keys::Down}, "abc"), 1);
   // The top line after a match is found again when the string lies at byte 1 or later.
-  EXPECT_EQ(findFrom(linesWith(60, {{30, "xabc"}, {40, "abc"}}), {keys::typed('n'), keys::typed('3'), keys::typed('1'), keys::Enter}, "abc"), 30);
+  EXPECT_EQ(findFrom(linesWith(60, {{30, "xabc"}, {40, "abc"}}),
+                     {keys::typed('n'), keys::typed('3'), keys::typed('1'), keys::Enter}, "abc"),
+            30);
   // A match before the start byte of the start line is found only after every other line.
-  EXPECT_EQ(findFrom(linesWith(60, {{30, "abc"}, {45, "abc"}}), {keys::typed('n'), keys::typed('3'), keys::typed('1'), keys::Enter}, "abc"), 45);
+  EXPECT_EQ(findFrom(linesWith(60, {{30, "abc"}, {45, "abc"}}),
+                     {keys::typed('n'), keys::typed('3'), keys::typed('1'), keys::Enter}, "abc"),
+            45);
   // With columnOffset 20 a top line of 21 bytes contributes nothing.
   EXPECT_EQ(findFrom(linesWith(60, {{0, std::string(18, '.') + "abc"}, {50, "abc"}}), {keys::Right}, "abc"), 50);
   EXPECT_EQ(findFrom(linesWith(60, {{0, std::string(21, '.') + "abc"}, {50, "abc"}}), {keys::Right}, "abc"), 0);

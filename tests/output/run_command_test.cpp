@@ -21,7 +21,8 @@ std::string readAll(const std::string& path) {
 }
 
 struct Scratch {
-  Scratch() : dir(fs::temp_directory_path() / ("viewer-run-" + std::to_string(::getpid()) + "-" + std::to_string(n++))) {
+  Scratch()
+      : dir(fs::temp_directory_path() / ("viewer-run-" + std::to_string(::getpid()) + "-" + std::to_string(n++))) {
     fs::create_directories(dir);
   }
   ~Scratch() { fs::remove_all(dir); }
@@ -119,7 +120,7 @@ TEST(RunCommand, WithoutABraceNothingRuns) {
   s.run();
   EXPECT_EQ(s.console.childRuns(), 0);
   EXPECT_EQ(s.console.dosOutput(), "");
-  EXPECT_EQ(s.console.keyReads(), 1);  // no key was awaited for it
+  EXPECT_EQ(s.console.keyReads(), 1);   // no key was awaited for it
   EXPECT_EQ(s.viewer.view.topLine, 0);  // home all the same
 }
 

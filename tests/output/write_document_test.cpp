@@ -23,7 +23,8 @@ const std::string markup =
     "~/X{echo never}\n";
 
 struct Scratch {
-  Scratch() : dir(fs::temp_directory_path() / ("viewer-write-" + std::to_string(::getpid()) + "-" + std::to_string(n++))) {
+  Scratch()
+      : dir(fs::temp_directory_path() / ("viewer-write-" + std::to_string(::getpid()) + "-" + std::to_string(n++))) {
     fs::create_directories(dir);
   }
   ~Scratch() { fs::remove_all(dir); }
@@ -109,8 +110,8 @@ TEST(WriteDocument, EscWritesNothingAndEmptiesTheField) {
 
 TEST(WriteDocument, RefusedNamesAndFailedWritesRing) {
   Scratch scratch;
-  for (const std::string& name : {std::string(""), scratch.dir.string(), std::string("/dev/full"),
-                                 scratch.path("no/such/dir/file")}) {
+  for (const std::string& name :
+       {std::string(""), scratch.dir.string(), std::string("/dev/full"), scratch.path("no/such/dir/file")}) {
     Session s("text\n");
     writeAs(s, name);
     s.run();

@@ -107,7 +107,7 @@ TEST(Directives, Quit) {
   s.run();
   EXPECT_TRUE(s.ended);
   EXPECT_EQ(s.rowStart(4, 5), "abcd ");  // the rest of the line is drawn
-  EXPECT_EQ(s.row(5), spaces(80));      // the lines after it are not
+  EXPECT_EQ(s.row(5), spaces(80));       // the lines after it are not
 
   Session t("~/S~/Q\n" + numberedLines(30));
   t.run();
@@ -170,9 +170,9 @@ TEST(Directives, KeyLockLeavesATimedRunItsKeys) {
   s.press(keys::PgDn, 20);
   s.press(keys::Esc, 30);
   s.run();
-  EXPECT_EQ(s.viewer.tickMask, 0xFFFC);        // Ins acted in the run
-  EXPECT_EQ(s.viewer.view.topLine, 5);         // steps at 4..20, then PgDn ended the run
-  EXPECT_TRUE(s.console.terminated());          // and was dropped by the lock; Esc was not
+  EXPECT_EQ(s.viewer.tickMask, 0xFFFC);  // Ins acted in the run
+  EXPECT_EQ(s.viewer.view.topLine, 5);   // steps at 4..20, then PgDn ended the run
+  EXPECT_TRUE(s.console.terminated());   // and was dropped by the lock; Esc was not
 }
 
 TEST(Directives, HideAndShow) {
@@ -196,7 +196,9 @@ TEST(Directives, SearchFieldPositionsAfterTheText) {
   s.viewer.fields.searchField.set("123456");
   s.run();
   const auto& p = s.viewer.fields.searchField.positions;
-  EXPECT_EQ(std::string(p.begin(), p.begin() + 6), std::string("AB\0\0" "56", 6));
+  EXPECT_EQ(std::string(p.begin(), p.begin() + 6), std::string("AB\0\0"
+                                                               "56",
+                                                               6));
 }
 
 TEST(Directives, SkippedColumnsHoldNoDirectives) {

@@ -16,19 +16,15 @@ std::string shown(const Session& s, int row, size_t n) { return s.rowStart(row, 
 TEST(InlineCodes, WhatEachShows) {
   struct Case {
     const char* line;
-    const char* shows;   // the first cells of row 1
-    const char* colours; // one hex digit per cell: the low nibble of its attribute (background stays 1)
+    const char* shows;    // the first cells of row 1
+    const char* colours;  // one hex digit per cell: the low nibble of its attribute (background stays 1)
   };
   const std::vector<Case> cases = {
-      {"a~~b", "a~b ", "FFFF"},
-      {"a~~~1Eb", "a~b ", "FFEE"},   // the third '~' starts a colour code
-      {"~1Exy", "xy ", "EEE"},       // ~1E sets 0x1E and takes no cell; the clear keeps 0x1F
-      {"~1exy", "xy ", "EEE"},
-      {"~1zq", "1zq ", "FFFF"},      // one hex digit: the '~' is dropped and the digit shown
-      {"~zq", "~zq ", "FFFF"},
-      {"~{q", "{q ", "FFF"},
-      {"~#5text", "text ", "FFFFF"},
-      {"ab~", "ab~ ", "FFFF"},       // a '~' right before CR LF is shown
+      {"a~~b", "a~b ", "FFFF"},      {"a~~~1Eb", "a~b ", "FFEE"},  // the third '~' starts a colour code
+      {"~1Exy", "xy ", "EEE"},                                  // ~1E sets 0x1E and takes no cell; the clear keeps 0x1F
+      {"~1exy", "xy ", "EEE"},       {"~1zq", "1zq ", "FFFF"},  // one hex digit: the '~' is dropped and the digit shown
+      {"~zq", "~zq ", "FFFF"},       {"~{q", "{q ", "FFF"},
+      {"~#5text", "text ", "FFFFF"}, {"ab~", "ab~ ", "FFFF"},  // a '~' right before CR LF is shown
       {"~1E~1Bx~10y", "xy", "B0"},
   };
   for (const auto& c : cases) {

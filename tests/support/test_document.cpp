@@ -32,9 +32,7 @@ std::string linesWith(int n, const std::map<int, std::string>& marked) {
   return text;
 }
 
-console::KeyEvent keys::typed(char c) {
-  return *console::decodeKey(std::string(1, c), true).key;
-}
+console::KeyEvent keys::typed(char c) { return *console::decodeKey(std::string(1, c), true).key; }
 
 Session::Session(std::string_view text, viewer::Options options, uint8_t videoMode)
     : Session(makeDocument(text), options, videoMode) {}

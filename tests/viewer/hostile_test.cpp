@@ -52,8 +52,8 @@ TEST(Hostile, TheLongestLine) {
 }
 
 TEST(Hostile, MarkupAtTheEdges) {
-  const std::vector<std::string> endings = {"~",   "~/",   "~#",    "~1",    "~/H", "~/H{", "~/F{",
-                                            "~/X", "~/X{", "~/{",   "~/{ab", "~~",  "~/W", "~/1"};
+  const std::vector<std::string> endings = {"~",   "~/",   "~#",  "~1",    "~/H", "~/H{", "~/F{",
+                                            "~/X", "~/X{", "~/{", "~/{ab", "~~",  "~/W",  "~/1"};
   for (const auto& end : endings) {
     for (const std::string& text : {"line\n" + end + "\nafter\n", "line\n" + end}) {
       Session s(text, {.commandsAllowed = false});
@@ -82,7 +82,8 @@ TEST(Hostile, EverySelector) {
 }
 
 TEST(Hostile, ControlBytesAreOnlyGlyphs) {
-  const std::string bytes = "\x1b[2J \x1b]52;c;aGVsbG8=\x07 \x1bP1$r\x1b\\ \x1b \x07 " + std::string(1, '\0') + " \x7f \x9b";
+  const std::string bytes =
+      "\x1b[2J \x1b]52;c;aGVsbG8=\x07 \x1bP1$r\x1b\\ \x1b \x07 " + std::string(1, '\0') + " \x7f \x9b";
   Session s(bytes + "\n");
   s.run();
   for (size_t i = 0; i < bytes.size(); ++i)

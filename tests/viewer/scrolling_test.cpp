@@ -33,8 +33,8 @@ TEST(LineScroll, UpDrawsTheNewTopLine) {
 }
 
 TEST(LineScroll, DownThatCannotMoveStillRefreshesTheStatus) {
-  for (const auto& [lines, setup] : std::vector<std::pair<int, std::vector<console::KeyEvent>>>{
-           {23, {}}, {10, {}}, {100, {keys::End}}}) {
+  for (const auto& [lines, setup] :
+       std::vector<std::pair<int, std::vector<console::KeyEvent>>>{{23, {}}, {10, {}}, {100, {keys::End}}}) {
     Session s(numberedLines(lines));
     for (auto k : setup) s.press(k);
     s.press(keys::Down);
@@ -58,7 +58,7 @@ TEST(LineScroll, ScrolledInLinesStartAtTheirFirstByte) {
   Session s(numberedLines(100));
   s.press({keys::Right, keys::Down});
   s.run();
-  EXPECT_EQ(s.rowStart(23, 8), "line 24 ");      // from its first byte
+  EXPECT_EQ(s.rowStart(23, 8), "line 24 ");    // from its first byte
   EXPECT_EQ(s.row(22), std::string(80, ' '));  // "line 23" is shorter than the 20 skipped bytes
   EXPECT_EQ(s.row(24).substr(63, 16), "Row=0002,Col=021");
 }
