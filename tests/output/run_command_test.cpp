@@ -12,24 +12,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::readAll;
+using testing_support::Scratch;
 using testing_support::Session;
 namespace keys = testing_support::keys;
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-struct Scratch {
-  Scratch()
-      : dir(fs::temp_directory_path() / ("viewer-run-" + std::to_string(::getpid()) + "-" + std::to_string(n++))) {
-    fs::create_directories(dir);
-  }
-  ~Scratch() { fs::remove_all(dir); }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
-  fs::path dir;
-  static inline int n = 0;
-};
 
 // COMSPEC for the duration of a test.
 struct Comspec {

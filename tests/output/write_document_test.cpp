@@ -13,6 +13,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::readAll;
+using testing_support::Scratch;
 using testing_support::Session;
 namespace keys = testing_support::keys;
 
@@ -21,22 +23,6 @@ const std::string markup =
     "\x01\xB0\xDB\xFF bytes\n"
     "\n"
     "~/X{echo never}\n";
-
-struct Scratch {
-  Scratch()
-      : dir(fs::temp_directory_path() / ("viewer-write-" + std::to_string(::getpid()) + "-" + std::to_string(n++))) {
-    fs::create_directories(dir);
-  }
-  ~Scratch() { fs::remove_all(dir); }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
-  fs::path dir;
-  static inline int n = 0;
-};
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::string textBlock(const Session& s) {
   return std::string(s.viewer.doc.textBytes().begin(), s.viewer.doc.textBytes().end());

@@ -1,5 +1,8 @@
 #include "support/test_document.h"
 
+#include <unistd.h>
+
+#include <fstream>
 #include <stdexcept>
 
 #include "console/key_decoder.h"
@@ -30,6 +33,20 @@ std::string linesWith(int n, const std::map<int, std::string>& marked) {
     text += (it != marked.end() ? it->second : "line " + std::to_string(i)) + "\n";
   }
   return text;
+}
+
+Scratch::Scratch() {
+  static int made = 0;
+  dir = std::filesystem::temp_directory_path() /
+        ("viewer-test-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+  std::filesystem::create_directories(dir);
+}
+
+Scratch::~Scratch() { std::filesystem::remove_all(dir); }
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 console::KeyEvent keys::typed(char c) { return *console::decodeKey(std::string(1, c), true).key; }

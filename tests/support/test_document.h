@@ -2,6 +2,7 @@
 // the reader, the virtual console with queued keys, and the real viewer code.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -21,6 +22,16 @@ std::string numberedLines(int n);
 
 // n lines "line i" (i from 0), with the lines in `marked` holding what it gives them instead.
 std::string linesWith(int n, const std::map<int, std::string>& marked);
+
+// A folder of its own for a test's files, removed with everything in it at the end.
+struct Scratch {
+  Scratch();
+  ~Scratch();
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  std::filesystem::path dir;
+};
+
+std::string readAll(const std::string& path);
 
 namespace keys {
 using console::KeyEvent;
