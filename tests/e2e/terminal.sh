@@ -21,6 +21,27 @@ wait_for "Row=0024"
 keys Escape
 expect_eq "$(wait_exit)" "0" "exit after resizing"
 
+# The input sequences of real keys: function keys, Shift+F1, Alt and Ctrl letters.
+printf 'top\n' >"$WORK/keys.txt"
+for i in $(seq 1 60); do echo "line $i"; done >>"$WORK/keys.txt"
+sed -i '31s/.*/~#1 anchor one/; 41s/.*/~#0 anchor ten/' "$WORK/keys.txt"
+"$BUILD/viewer-pack" -o "$WORK/keys.exe" "$WORK/keys.txt"
+start 80 25 "$BUILD/viewer" "$WORK/keys.exe"
+wait_for "Row=0001"
+keys F1
+wait_row 1 "anchor one"
+keys F10
+wait_row 1 "anchor ten"
+keys S-F1 Home
+wait_row 24 "Row=0001"
+expect_eq "$(row 1)" "top" "Shift+F1 does nothing, Home goes to the top"
+keys M-s  # Alt+S: timed scrolling down
+wait_row 1 "line 2"
+keys C-u  # Ctrl+U ends that run and starts one up
+wait_row 1 "top"
+keys Escape Escape
+expect_eq "$(wait_exit)" "0" "exit after the real keys"
+
 # Ctrl+Z during a timed-scroll wait suspends at once; fg brings the whole screen back.
 start 80 25 "PS1='$ ' bash --norc -i"
 wait_for "$"
