@@ -36,18 +36,18 @@ screen_colours() { tmux -L "$SOCKET" capture-pane -p -e -N -t e2e; }
 row() { screen | sed -n "$(($1 + 1))p"; }
 cursor() { tmux -L "$SOCKET" display -p -t e2e '#{cursor_x},#{cursor_y}'; }
 
-# wait_for TEXT: until the screen shows TEXT (5 s at most).
+# wait_for TEXT: until the screen shows TEXT (10 s at most, for loaded machines).
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     screen | grep -qF -- "$1" && return 0
     sleep 0.05
   done
   fail "the screen never showed: $1"
 }
 
-# wait_row N TEXT: until row N holds TEXT (5 s at most).
+# wait_row N TEXT: until row N holds TEXT (10 s at most).
 wait_row() {
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     [[ $(row "$1") == *"$2"* ]] && return 0
     sleep 0.05
   done
@@ -56,7 +56,7 @@ wait_row() {
 
 # wait_exit: until the program has ended; prints its exit status.
 wait_exit() {
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     [[ -s $WORK/status ]] && { cat "$WORK/status"; return 0; }
     sleep 0.05
   done
