@@ -43,7 +43,7 @@ void BM_LineScroll(benchmark::State& state) {
     viewer.view.topLine = static_cast<int16_t>(viewer.view.topLine + 1);
     viewer.screen.scrollBodyUp(viewer.view.textAttribute);
     viewer.view.drawRow = 23;
-    benchmark::DoNotOptimize(viewer.renderer.drawLine(viewer.renderer.lineStart(viewer.view.topLine + 22)));
+    benchmark::DoNotOptimize(viewer.renderer.drawLine(viewer.doc.lineStart(viewer.view.topLine + 22)));
   }
 }
 BENCHMARK(BM_LineScroll);

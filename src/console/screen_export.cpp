@@ -11,18 +11,10 @@ const uint32_t pcPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000
 
 namespace {
 
-std::string glyph(uint8_t b) {
-  const uint8_t one[1] = {b};
-  return document::toUtf8(one);  // CR and LF never reach a cell as such: their glyphs are taken below
-}
-
 std::string cellGlyph(uint8_t b) {
-  if (b == '\r' || b == '\n') {  // the glyphs of 0x0D and 0x0A, not line ends
-    char32_t c = document::cp437[b];
-    return {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-            static_cast<char>(0x80 | (c & 0x3F))};
-  }
-  return glyph(b);
+  std::string g;
+  document::appendGlyph(g, b);
+  return g;
 }
 
 // The PC's colour numbers in ANSI order (ANSI red is 1, the PC's red is 4).

@@ -217,7 +217,8 @@ void TerminalConsole::start() {
         init_pair(static_cast<short>(pair), static_cast<short>(cursesColour[fg & 7] + (fg & 8)), cursesColour[bg]);
       }
   }
-  unicodeGlyphs_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  utf8Locale_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  unicodeGlyphs_ = utf8Locale_;
   if (unicodeGlyphs_) probeAmbiguousWidth();
 
   restoreFd = io_.output;
@@ -307,7 +308,7 @@ void TerminalConsole::showCell(int row, int column, Cell cell) {
   // No Unicode here, or glyphs that would take two columns: line drawing in a non-UTF-8 locale
   // (which curses draws with the terminal's own line set), else the closest ASCII character.
   const Fallback f = glyphFallback(byte);
-  const chtype drawn = std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 ? lineDrawing(f.drawn) : 0;
+  const chtype drawn = utf8Locale_ ? 0 : lineDrawing(f.drawn);
   mvaddch(row, column, (drawn ? drawn : static_cast<chtype>(f.ascii)) | attrs | COLOR_PAIR(pair));
 }
 

@@ -79,8 +79,9 @@ class TerminalConsole : public ModelConsole {
   bool monochrome_ = false;
   bool brightColours_ = false;  // 16 colours: bright foregrounds as colours, not bold
   bool extraPair_ = false;      // a pair for every combination the terminal can show, numbered from 1
-  bool unicodeGlyphs_ = true;   // a UTF-8 locale on a terminal that draws every glyph one column wide
-  std::string pending_;         // input bytes not yet decoded
+  bool utf8Locale_ = true;
+  bool unicodeGlyphs_ = true;  // a UTF-8 locale on a terminal that draws every glyph one column wide
+  std::string pending_;        // input bytes not yet decoded
   std::chrono::steady_clock::time_point pendingSince_{};
   std::deque<KeyEvent> keys_;
   // What curses has been given for each cell, so a flush hands it only the cells that changed;

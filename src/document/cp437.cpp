@@ -35,22 +35,29 @@ std::optional<uint8_t> cp437FromUnicode(char32_t c) {
   return static_cast<uint8_t>(it - cp437.begin());
 }
 
+void appendGlyph(std::string& out, uint8_t byte) {
+  const char32_t c = cp437[byte];  // every glyph lies below U+10000
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | c >> 6));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | c >> 12));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
 std::string toUtf8(std::span<const uint8_t> text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
   for (uint8_t b : text) {
     // Line ends stay line ends; every other byte prints as the glyph the screen shows.
-    char32_t c = b == '\r' || b == '\n' ? b : document::cp437[b];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | c >> 6));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | c >> 12));
-      out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    if (b == '\r' || b == '\n')
+      out.push_back(static_cast<char>(b));
+    else
+      appendGlyph(out, b);
   }
   return out;
 }

@@ -16,6 +16,9 @@ extern const std::array<char32_t, 256> cp437;
 // The byte whose glyph is `c`, when code page 437 has one.
 std::optional<uint8_t> cp437FromUnicode(char32_t c);
 
+// The UTF-8 of the byte's glyph, CR and LF included (0x0D shows as ♪).
+void appendGlyph(std::string& out, uint8_t byte);
+
 // The text with each byte as the UTF-8 of its glyph; CR and LF stay line ends.
 std::string toUtf8(std::span<const uint8_t> text);
 

@@ -26,6 +26,10 @@ struct DocumentImage {
   // The byte at a text offset; past the end every read sees a CR, so every reader stops there.
   uint8_t byteAt(uint32_t offset) const { return offset < text.size() ? text[offset] : '\r'; }
   std::span<const uint8_t> textBytes() const { return {text.data(), textLength}; }
+  uint32_t lineStart(int line) const { return lineTable[static_cast<size_t>(line)]; }
+  uint32_t lineLength(int line) const {
+    return lineTable[static_cast<size_t>(line) + 1] - lineStart(line) - 2;
+  }  // before CR
   int lastLine() const { return lineCount - 2; }
 };
 

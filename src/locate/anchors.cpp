@@ -1,7 +1,5 @@
 #include "locate/anchors.h"
 
-#include "locate/lines.h"
-
 namespace locate {
 
 AnchorScan findAnchorInLine(const document::DocumentImage& doc, uint32_t position, uint8_t digit) {
@@ -26,15 +24,15 @@ void jumpToAnchor(const document::DocumentImage& doc, render::ViewState& view, u
   const int start = view.topLine;
   const int last = doc.lastLine();
   auto found = [&](int line, uint32_t from) {
-    const AnchorScan scan = findAnchorInLine(doc, lineStart(doc, line) + from, digit);
+    const AnchorScan scan = findAnchorInLine(doc, doc.lineStart(line) + from, digit);
     if (!scan.found) return false;
     view.topLine = static_cast<int16_t>(line);
-    view.columnOffset = static_cast<uint16_t>(scan.position - 3 - lineStart(doc, line));
+    view.columnOffset = static_cast<uint16_t>(scan.position - 3 - doc.lineStart(line));
     return true;
   };
   // One byte past the left edge, so a repeated jump moves on from the anchor shown there.
   const uint32_t from = view.columnOffset + 1u;
-  if (start >= 0 && start <= last && lineLength(doc, start) > from && found(start, from)) return;
+  if (start >= 0 && start <= last && doc.lineLength(start) > from && found(start, from)) return;
   for (int line = start + 1; line <= last; ++line)
     if (found(line, 0)) return;
   for (int line = 1; line <= start && line <= last; ++line)  // line 0 is never part of the wrap

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "locate/lines.h"
 #include "locate/prompt.h"
 
 namespace locate {
@@ -28,10 +27,10 @@ void sweep(const SearchContext& search, int start, uint32_t startByte) {
 }  // namespace
 
 bool matchInLine(const SearchContext& search, int line, uint32_t start) {
-  if (lineLength(search.doc, line) <= start) return false;
+  if (search.doc.lineLength(line) <= start) return false;
   const uint8_t* field = search.searchField.positions.data();
   const uint8_t* text = search.doc.text.data();
-  for (uint32_t p = lineStart(search.doc, line) + start;; ++p) {
+  for (uint32_t p = search.doc.lineStart(line) + start;; ++p) {
     const uint8_t b = text[p];
     if (b == '\r') return false;
     if (upper(b) != field[0]) continue;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,17 @@ int FileLayer::create(const std::string& name) {
 int FileLayer::openReadWrite(const std::string& name) { return ::open(name.c_str(), O_RDWR | O_CLOEXEC); }
 
 ssize_t FileLayer::write(int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); }
+
+bool FileLayer::writeAll(int fd, const void* bytes, size_t count) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  for (size_t done = 0; done < count;) {
+    const ssize_t n = write(fd, p + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
 
 bool FileLayer::isRegularFile(int fd) {
   struct stat st {};
@@ -82,17 +94,7 @@ bool FileLayer::spool(const std::string& destination, const std::string& text) {
   }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
-  size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    const ssize_t n = ::write(pipeFds[1], text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  const bool ok = writeAll(pipeFds[1], text.data(), text.size());
   ::close(pipeFds[1]);
   ::sigaction(SIGPIPE, &previous, nullptr);
   int status = 0;

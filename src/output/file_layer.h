@@ -14,6 +14,8 @@ class FileLayer {
   virtual int create(const std::string& name);         // a normal file, emptied if it exists; -1 on failure
   virtual int openReadWrite(const std::string& name);  // an existing file, not emptied; -1 on failure
   virtual ssize_t write(int fd, const void* bytes, size_t count);
+  // Every byte through write(), carrying on after short writes and interrupted calls.
+  bool writeAll(int fd, const void* bytes, size_t count);
   virtual bool isRegularFile(int fd);
   virtual bool truncate(int fd, off_t length);
   virtual void close(int fd);

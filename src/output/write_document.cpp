@@ -33,18 +33,6 @@ Device deviceName(const std::string& name) {
   return Device::none;
 }
 
-// Every byte, carrying on after short writes and interrupted calls.
-bool writeAll(FileLayer& files, int fd, std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = files.write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files) {
@@ -64,7 +52,7 @@ bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer
     fallback = true;
   }
   if (fd < 0) return false;
-  bool ok = writeAll(files, fd, text);
+  bool ok = files.writeAll(fd, text.data(), text.size());
   // The file opened without emptying it may be longer than the text: cut it, or stale bytes stay.
   if (ok && fallback && files.isRegularFile(fd)) ok = files.truncate(fd, static_cast<off_t>(text.size()));
   files.close(fd);

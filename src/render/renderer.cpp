@@ -34,7 +34,7 @@ Drawing Renderer::drawPage() {
     const int16_t line = static_cast<int16_t>(view_.topLine + k);
     if (static_cast<int16_t>(line + 1) >= static_cast<int16_t>(doc_.lineCount)) break;
     if (line < 0) continue;
-    uint32_t position = lineStart(line);
+    uint32_t position = doc_.lineStart(line);
     bool shorterThanOffset = false;  // the skipped bytes are counted raw, markup included
     for (uint16_t skipped = 0; skipped < view_.columnOffset && !shorterThanOffset; ++skipped) {
       const uint8_t b = nextTextByte(position);

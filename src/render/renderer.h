@@ -32,7 +32,6 @@ class Renderer {
 
   Drawing drawPage();
   Drawing drawLine(uint32_t position);
-  uint32_t lineStart(int line) const { return doc_.lineTable[static_cast<size_t>(line)]; }
 
   // Set by the viewer: while held, directives that move the view, search or run a command
   // are consumed and do nothing (a drawing that would otherwise meet itself again).

@@ -16,7 +16,7 @@ render::Drawing Viewer::lineUp() {
   drawn_.add(view);  // a one-line scroll is a drawing of the view it moves to
   screen.scrollBodyDown(view.textAttribute);
   view.drawRow = console::FirstBodyRow;
-  return renderer.drawLine(renderer.lineStart(view.topLine));
+  return renderer.drawLine(doc.lineStart(view.topLine));
 }
 
 render::Drawing Viewer::lineDown() {
@@ -25,7 +25,7 @@ render::Drawing Viewer::lineDown() {
   drawn_.add(view);
   screen.scrollBodyUp(view.textAttribute);
   view.drawRow = console::LastBodyRow;
-  return renderer.drawLine(renderer.lineStart(view.topLine + 22));
+  return renderer.drawLine(doc.lineStart(view.topLine + 22));
 }
 
 Turn Viewer::lineUpKey() {
