@@ -18,7 +18,7 @@ bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 uint8_t upper(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 0x20) : b; }
 
 std::string shown(uint8_t b) {
-  if (b >= 0x20 && b < 0x7F) return "'" + std::string(1, static_cast<char>(b)) + "'";
+  if (b >= 0x20 && b < 0x7F) return std::string{'\'', static_cast<char>(b), '\''};
   char code[8];
   std::snprintf(code, sizeof code, "0x%02X", b);
   return code;
