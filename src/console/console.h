@@ -63,6 +63,9 @@ class Console {
   // Hand the console to a child program in its normal modes, and take it back afterwards.
   virtual void releaseForChild() = 0;
   virtual void reclaimFromChild() = 0;
+  // Show the screen again from the cells it holds, for a display that may have been disturbed
+  // (Ctrl+L); nothing of the document is drawn again.
+  virtual void repaint() {}
 
   // The screen's cells and cursor, for the cell writer's one-cell placements and writes, which
   // then cost no call each; null when the console keeps no such model.

@@ -1,16 +1,14 @@
 #include "output/file_layer.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
-#include <string_view>
 #include <vector>
+
+#include "output/process.h"
 
 namespace output {
 
@@ -42,24 +40,6 @@ bool FileLayer::truncate(int fd, off_t length) { return ::ftruncate(fd, length) 
 
 void FileLayer::close(int fd) { ::close(fd); }
 
-namespace {
-
-bool onPath(std::string_view program) {
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "/usr/bin:/bin";
-  while (!rest.empty()) {
-    const size_t colon = rest.find(':');
-    const std::string dir(rest.substr(0, colon));
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + std::string(program);
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return false;
-}
-
-}  // namespace
-
 bool FileLayer::spool(const std::string& destination, const std::string& text) {
   const bool lp = onPath("lp");
   if (!lp && !onPath("lpr")) return false;
@@ -68,39 +48,7 @@ bool FileLayer::spool(const std::string& destination, const std::string& text) {
     args.push_back(lp ? "-d" : "-P");
     args.push_back(destination);
   }
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    return false;
-  }
-  if (child == 0) {  // the spooler reads the text and its own output stays off the screen
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(pipeFds[0], 0);
-    ::dup2(devnull, 1);
-    ::dup2(devnull, 2);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(pipeFds[0]);
-  // A spooler that stops reading early must not kill the viewer with SIGPIPE.
-  struct sigaction ignore {
-  }, previous{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, &previous);
-  const bool ok = writeAll(pipeFds[1], text.data(), text.size());
-  ::close(pipeFds[1]);
-  ::sigaction(SIGPIPE, &previous, nullptr);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return runProgram(args, Streams::piped, text) == 0;
 }
 
 FileLayer& systemFiles() {

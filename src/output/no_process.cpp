@@ -1,0 +1,10 @@
+// Processes on a platform that has none: nothing starts, as when the interpreter is missing.
+#include "output/process.h"
+
+namespace output {
+
+int runProgram(const std::vector<std::string>&, Streams, std::string_view) { return -1; }
+
+bool onPath(std::string_view) { return false; }
+
+}  // namespace output

@@ -1,0 +1,24 @@
+// Starting a program and waiting for it to end: the one process service the viewer uses, so a
+// platform without processes links the none implementation and keeps the rest of output/.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace output {
+
+// How a started program's standard streams are connected.
+enum class Streams {
+  terminal,  // the terminal handed over, as for a document's command
+  piped,     // `input` on its standard input, its output discarded, as for the print spooler
+};
+
+// Runs args[0] (looked up on PATH) with `args` and waits for it; its exit status, or -1 when it
+// could not be started or did not exit by itself.
+int runProgram(const std::vector<std::string>& args, Streams streams, std::string_view input = {});
+
+// Whether `program` is an executable file in a folder of PATH.
+bool onPath(std::string_view program);
+
+}  // namespace output
