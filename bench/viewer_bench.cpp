@@ -9,7 +9,7 @@
 
 namespace {
 
-using render::Entry;
+using vocab::Entry;
 
 // 80-column lines with a colour code every 16 characters.
 std::string colouredText(int lines) {
@@ -26,7 +26,7 @@ void BM_RedrawTurn(benchmark::State& state) {
   viewer::Viewer viewer(console, testing_support::makeDocument(colouredText(100)));
   viewer.screen.checkVideoMode();
   for (auto _ : state) {
-    viewer::Turn next = viewer.step({Entry::redrawTurn});
+    vocab::Turn next = viewer.step({Entry::redrawTurn});
     next = viewer.step(next);  // statusTurn: the Row/Col digits and the status row
     benchmark::DoNotOptimize(next);
   }
@@ -53,7 +53,7 @@ void BM_SearchFindingNothing(benchmark::State& state) {
   std::string text;
   for (int i = 0; i < 1350; ++i) text += std::string(39, 'a' + i % 26) + "\n";
   document::DocumentImage doc = testing_support::makeDocument(text);
-  render::ViewState view;
+  vocab::ViewState view;
   input::InputField field{63};
   uint16_t length = 0;
   const locate::SearchContext search{doc, view, field, length};

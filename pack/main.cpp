@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "charset/cp437.h"
 #include "document/appended.h"
-#include "document/cp437.h"
 #include "image_writer.h"
 #include "markup_check.h"
 
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> source;
   if (!readFile(input, source)) return fail(input + ": cannot read: " + std::strerror(errno), 1);
   if (utf8) {
-    document::FromUtf8 converted = document::fromUtf8({reinterpret_cast<const char*>(source.data()), source.size()});
+    charset::FromUtf8 converted = charset::fromUtf8({reinterpret_cast<const char*>(source.data()), source.size()});
     if (!converted.error.empty()) return fail(input + ": " + converted.error, 1);
     source = std::move(converted.bytes);
   }

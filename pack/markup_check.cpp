@@ -4,14 +4,17 @@
 #include <map>
 #include <string_view>
 
+#include "vocabulary/geometry.h"
+
 namespace pack {
 
 namespace {
 
-constexpr int ScreenColumns = 80;
-constexpr int BodyRows = 23;
+constexpr int ScreenColumns = vocab::Columns;
+constexpr int BodyRows = vocab::BodyRows;
 constexpr int PanStep = 20;
-constexpr size_t HeaderWidth = 80, FooterWidth = 63, SearchCapacity = 63;
+constexpr size_t HeaderWidth = vocab::HeaderWidth, FooterWidth = vocab::KeyHelpWidth,
+                 SearchCapacity = vocab::SearchFieldCapacity;
 
 bool isHex(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
 bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }

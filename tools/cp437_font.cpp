@@ -12,8 +12,8 @@
 #include <map>
 #include <vector>
 
+#include "charset/cp437.h"
 #include "console/glyph_fallback.h"
-#include "document/cp437.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
       << "#include <cstdint>\nextern const uint8_t cp437Font[256][16] = {\n";
   int missing = 0;
   for (int b = 0; b < 256; ++b) {
-    const Glyph* g = b == 0 ? nullptr : find(document::cp437[b]);
+    const Glyph* g = b == 0 ? nullptr : find(charset::cp437[b]);
     if (!g && b != 0 && b != 0x20 && b != 0xFF) {
       ++missing;
       g = find(static_cast<char32_t>(console::glyphFallback(static_cast<uint8_t>(b)).ascii));

@@ -6,12 +6,14 @@
 #include <optional>
 #include <string_view>
 
+#include "vocabulary/geometry.h"
+
 namespace console {
 
-struct ScreenModel;
+using vocab::Columns;  // the console's cells are the screen's: one geometry for all
+using vocab::Rows;
 
-inline constexpr int Columns = 80;
-inline constexpr int Rows = 25;
+struct ScreenModel;
 
 // A key as the PC keyboard BIOS delivers it.
 struct KeyEvent {

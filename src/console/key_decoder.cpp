@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "document/cp437.h"
+#include "charset/cp437.h"
 
 namespace console {
 
@@ -211,7 +211,7 @@ DecodedKey decodeUtf8(std::string_view in, bool complete) {
     c = c << 6 | (b & 0x3F);
   }
   // A character the PC can type arrives as its code page 437 byte; others as an unknown key.
-  const auto byte = document::cp437FromUnicode(c);
+  const auto byte = charset::cp437FromUnicode(c);
   return {byte ? key(*byte, 0) : key(0, 0), length};
 }
 

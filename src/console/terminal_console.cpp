@@ -15,9 +15,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "charset/cp437.h"
 #include "console/glyph_fallback.h"
 #include "console/key_decoder.h"
-#include "document/cp437.h"
 
 // term.h names its capabilities as macros; these three would clash with ordinary names here.
 #undef bell
@@ -299,7 +299,7 @@ void TerminalConsole::showCell(int row, int column, Cell cell) {
   }
   const uint8_t byte = blank ? ' ' : cell.character;
   if (unicodeGlyphs_ || (byte >= 0x20 && byte < 0x7F)) {
-    const wchar_t glyph[2] = {static_cast<wchar_t>(document::cp437[byte]), 0};
+    const wchar_t glyph[2] = {static_cast<wchar_t>(charset::cp437[byte]), 0};
     cchar_t c;
     setcchar(&c, glyph, attrs, pair, nullptr);
     mvadd_wch(row, column, &c);

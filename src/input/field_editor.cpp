@@ -4,9 +4,7 @@
 
 namespace input {
 
-namespace scan {
-constexpr uint8_t Home = 0x47, Left = 0x4B, Right = 0x4D, End = 0x4F, Ins = 0x52, Del = 0x53;
-}
+namespace scan = vocab::scan;
 
 std::string InputField::text() const {
   const auto end = std::find(positions.begin(), positions.begin() + capacity, 0);
@@ -20,28 +18,28 @@ void InputField::set(std::string_view text) {
 
 void clearField(InputField& field) { std::fill_n(field.positions.begin(), field.capacity, 0); }
 
-void drawField(console::Console& console, const InputField& field) {
-  const console::CursorPosition origin = console.getCursor();
-  console.writeCell(' ', BlankFieldAttribute, field.capacity);
+void drawField(frame::Screen& screen, const InputField& field) {
+  const console::CursorPosition origin = screen.getCursor();
+  screen.writeCell(' ', BlankFieldAttribute, field.capacity);
   for (int k = 0; k < field.capacity; ++k) {
     const uint8_t b = field.positions[k];
     if (b == 0 || b == '\r') break;
-    console.setCursor(origin.row, static_cast<uint8_t>(origin.column + k));
-    console.writeCell(b, FieldTextAttribute, 1);
+    screen.setCursor(origin.row, static_cast<uint8_t>(origin.column + k));
+    screen.writeCell(b, FieldTextAttribute, 1);
   }
-  console.setCursor(origin.row, origin.column);
+  screen.setCursor(origin.row, origin.column);
 }
 
-uint8_t editField(console::Console& console, InputField& field, uint8_t& insertMode) {
-  const console::CursorPosition origin = console.getCursor();
-  drawField(console, field);
+uint8_t editField(frame::Screen& screen, console::Console& keyboard, InputField& field, uint8_t& insertMode) {
+  const console::CursorPosition origin = screen.getCursor();
+  drawField(screen, field);
   int index = 0;
   auto& pos = field.positions;
   const int capacity = field.capacity;
-  auto placeCursor = [&] { console.setCursor(origin.row, static_cast<uint8_t>(origin.column + index)); };
+  auto placeCursor = [&] { screen.setCursor(origin.row, static_cast<uint8_t>(origin.column + index)); };
   auto redraw = [&] {
-    console.setCursor(origin.row, origin.column);
-    drawField(console, field);
+    screen.setCursor(origin.row, origin.column);
+    drawField(screen, field);
     placeCursor();
   };
   auto deleteAtIndex = [&] {
@@ -55,12 +53,12 @@ uint8_t editField(console::Console& console, InputField& field, uint8_t& insertM
   auto at = [&](int k) -> uint8_t { return k < capacity ? pos[k] : 0; };
 
   for (;;) {
-    const console::KeyEvent key = console.readKey();
-    if (key.character == EscKey) {
+    const console::KeyEvent key = keyboard.readKey();
+    if (key.character == vocab::character::Esc) {
       clearField(field);
-      return EscKey;
+      return vocab::character::Esc;
     }
-    if (key.character == EnterKey) return EnterKey;
+    if (key.character == vocab::character::Enter) return vocab::character::Enter;
     switch (key.scan) {
       case scan::Del: deleteAtIndex(); continue;
       case scan::Left:
@@ -83,7 +81,7 @@ uint8_t editField(console::Console& console, InputField& field, uint8_t& insertM
         continue;
       default: break;
     }
-    if (key.character == 0x08) {
+    if (key.character == vocab::character::Backspace) {
       if (index == 0) continue;
       --index;
       placeCursor();
@@ -96,7 +94,7 @@ uint8_t editField(console::Console& console, InputField& field, uint8_t& insertM
       redraw();
     }
     pos[index] = key.character;
-    console.writeCell(key.character, BlankFieldAttribute, 1);
+    screen.writeCell(key.character, BlankFieldAttribute, 1);
     ++index;
     placeCursor();
   }

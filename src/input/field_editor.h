@@ -1,5 +1,5 @@
-// The one-line entry field that answers every prompt. It talks to the console services
-// directly, never through the cell writer.
+// The one-line entry field that answers every prompt. It writes through the screen's BIOS
+// path, never through the cell writer, and reads keys from the console.
 #pragma once
 
 #include <array>
@@ -7,6 +7,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "frame/screen.h"
+#include "vocabulary/geometry.h"
+#include "vocabulary/keys.h"
 
 namespace input {
 
@@ -17,7 +20,7 @@ inline constexpr uint8_t FieldTextAttribute = 0x70;   // the text as a redraw sh
 // stands before the first empty one.
 struct InputField {
   uint8_t capacity;
-  std::array<uint8_t, 64> positions{};
+  std::array<uint8_t, vocab::OutputNameFieldCapacity> positions{};  // the largest field
 
   bool empty() const { return positions[0] == 0; }
   std::string text() const;
@@ -25,18 +28,15 @@ struct InputField {
 };
 
 struct Fields {
-  InputField searchField{63};
-  InputField lineNumberField{4};
-  InputField outputNameField{64};
+  InputField searchField{vocab::SearchFieldCapacity};
+  InputField lineNumberField{vocab::LineNumberFieldCapacity};
+  InputField outputNameField{vocab::OutputNameFieldCapacity};
   uint8_t insertMode = 0;  // shared by all three: 0 overwrite, 1 insert
 };
 
-inline constexpr uint8_t EscKey = 0x1B;
-inline constexpr uint8_t EnterKey = 0x0D;
-
-// Edits `field` from the cursor position; returns EscKey (the field emptied) or EnterKey.
-uint8_t editField(console::Console& console, InputField& field, uint8_t& insertMode);
-void drawField(console::Console& console, const InputField& field);
+// Edits `field` from the cursor position; returns Esc (the field emptied) or Enter.
+uint8_t editField(frame::Screen& screen, console::Console& keyboard, InputField& field, uint8_t& insertMode);
+void drawField(frame::Screen& screen, const InputField& field);
 void clearField(InputField& field);
 
 }  // namespace input

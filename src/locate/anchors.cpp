@@ -20,7 +20,7 @@ AnchorScan findAnchorInLine(const document::DocumentImage& doc, uint32_t positio
   }
 }
 
-void jumpToAnchor(const document::DocumentImage& doc, render::ViewState& view, uint8_t digit) {
+void jumpToAnchor(const document::DocumentImage& doc, vocab::ViewState& view, uint8_t digit) {
   const int start = view.topLine;
   const int last = doc.lastLine();
   auto found = [&](int line, uint32_t from) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "document/image.h"
-#include "render/view_state.h"
+#include "vocabulary/view_state.h"
 
 namespace locate {
 
@@ -17,6 +17,6 @@ struct AnchorScan {
 AnchorScan findAnchorInLine(const document::DocumentImage& doc, uint32_t position, uint8_t digit);
 
 // Puts the next anchor with `digit` at the top left of the view; leaves the view when there is none.
-void jumpToAnchor(const document::DocumentImage& doc, render::ViewState& view, uint8_t digit);
+void jumpToAnchor(const document::DocumentImage& doc, vocab::ViewState& view, uint8_t digit);
 
 }  // namespace locate

@@ -1,7 +1,5 @@
 #include "locate/go_to_line.h"
 
-#include "locate/prompt.h"
-
 namespace locate {
 
 std::optional<int> readLineNumber(const input::InputField& field) {
@@ -17,10 +15,10 @@ std::optional<int> readLineNumber(const input::InputField& field) {
   return n;
 }
 
-void goToLine(console::Console& console, const document::DocumentImage& doc, render::ViewState& view,
-              input::InputField& lineNumberField, uint8_t& insertMode) {
-  showPrompt(console, "Enter line number:", 19);
-  if (input::editField(console, lineNumberField, insertMode) == input::EscKey) return;
+void goToLine(frame::Screen& screen, console::Console& keyboard, const document::DocumentImage& doc,
+              vocab::ViewState& view, input::InputField& lineNumberField, uint8_t& insertMode) {
+  screen.showPrompt("Enter line number:", 19);
+  if (input::editField(screen, keyboard, lineNumberField, insertMode) == vocab::character::Esc) return;
   if (lineNumberField.empty()) return;
   const std::optional<int> n = readLineNumber(lineNumberField);
   if (!n || *n > doc.lineCount) return;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "locate/prompt.h"
-
 namespace locate {
 
 namespace {
@@ -60,9 +58,9 @@ void continueSearch(const SearchContext& search) {
   sweep(search, search.view.topLine + 1, 0);
 }
 
-void findString(console::Console& console, const SearchContext& search, uint8_t& insertMode) {
-  showPrompt(console, "Enter string:", 15);
-  if (input::editField(console, search.searchField, insertMode) == input::EscKey) return;
+void findString(frame::Screen& screen, console::Console& keyboard, const SearchContext& search, uint8_t& insertMode) {
+  screen.showPrompt("Enter string:", 15);
+  if (input::editField(screen, keyboard, search.searchField, insertMode) == vocab::character::Esc) return;
   if (search.searchField.empty()) return;
   searchFrom(search);
 }

@@ -6,13 +6,13 @@
 #include "console/console.h"
 #include "document/image.h"
 #include "input/field_editor.h"
-#include "render/view_state.h"
+#include "vocabulary/view_state.h"
 
 namespace locate {
 
 struct SearchContext {
   const document::DocumentImage& doc;
-  render::ViewState& view;
+  vocab::ViewState& view;
   input::InputField& searchField;
   uint16_t& searchLength;  // as the last search that measured the field left it
 };
@@ -27,6 +27,6 @@ void searchFrom(const SearchContext& search);
 void continueSearch(const SearchContext& search);
 
 // The F command: "Enter string:" over the status row, the field editor, then searchFrom.
-void findString(console::Console& console, const SearchContext& search, uint8_t& insertMode);
+void findString(frame::Screen& screen, console::Console& keyboard, const SearchContext& search, uint8_t& insertMode);
 
 }  // namespace locate

@@ -5,12 +5,13 @@
 #include <fstream>
 #include <iostream>
 
-#include "console/key_names.h"
-#include "console/screen_export.h"
+#include "charset/cp437.h"
 #include "console/virtual_console.h"
-#include "document/cp437.h"
+#include "export/key_names.h"
+#include "export/screen_export.h"
 #include "output/file_layer.h"
 #include "viewer/viewer.h"
+#include "vocabulary/geometry.h"
 
 namespace viewer_main {
 
@@ -37,19 +38,20 @@ int emit(const std::string& out, const void* data, size_t size) {
 
 int extractText(const document::DocumentImage& doc, bool utf8, const std::string& out) {
   if (!utf8) return emit(out, doc.textBytes().data(), doc.textLength);
-  const std::string text = document::toUtf8(doc.textBytes());
+  const std::string text = charset::toUtf8(doc.textBytes());
   return emit(out, text.data(), text.size());
 }
 
 int exportScreen(document::DocumentImage doc, const std::string& format, const std::string& keyNames,
                  const std::string& out) {
-  const console::KeyNames keys = console::parseKeyNames(keyNames);
+  const exports::KeyNames keys = exports::parseKeyNames(keyNames);
   if (!keys.error.empty()) {
     std::cerr << "viewer: --keys: \"" << keys.error << "\" names no key\n";
     return 1;
   }
   std::string title;  // the header row's text, for the page's title
-  for (size_t i = 0; i < 80; ++i) title += doc.headerBuffer[i] ? static_cast<char>(doc.headerBuffer[i]) : ' ';
+  for (size_t i = 0; i < vocab::HeaderWidth; ++i)
+    title += doc.headerBuffer[i] ? static_cast<char>(doc.headerBuffer[i]) : ' ';
   title = title.substr(title.find_first_not_of(' ') == std::string::npos ? 0 : title.find_first_not_of(' '));
   while (!title.empty() && title.back() == ' ') title.pop_back();
   console::VirtualConsole screen;
@@ -64,12 +66,12 @@ int exportScreen(document::DocumentImage doc, const std::string& format, const s
   }
   const console::ScreenModel& model = screen.model();
   if (format == "png") {
-    const std::vector<uint8_t> png = console::exportPng(model);
+    const std::vector<uint8_t> png = exports::exportPng(model);
     return emit(out, png.data(), png.size());
   }
-  std::string page = format == "txt"    ? console::exportText(model)
-                     : format == "ansi" ? console::exportAnsi(model)
-                                        : console::exportHtml(model, title);
+  std::string page = format == "txt"    ? exports::exportText(model)
+                     : format == "ansi" ? exports::exportAnsi(model)
+                                        : exports::exportHtml(model, title);
   return emit(out, page.data(), page.size());
 }
 

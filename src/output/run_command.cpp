@@ -8,10 +8,6 @@
 
 namespace output {
 
-namespace {
-constexpr uint8_t CommandScreenAttribute = 0x1F;
-}  // namespace
-
 std::vector<uint8_t> buildCommandTail(std::string_view command) {
   std::vector<uint8_t> tail(4 + command.size() + 1);
   tail[0] = static_cast<uint8_t>(3 + command.size());
@@ -29,15 +25,13 @@ std::vector<std::string> interpreterArguments(const std::vector<uint8_t>& tail) 
   return {"/bin/sh", "-c", command};
 }
 
-void runCommand(console::Screen& screen, std::string_view command) {
-  console::Console& console = screen.console();
+void runCommand(frame::Screen& screen, console::Console& console, std::string_view command) {
   const std::vector<uint8_t> tail = buildCommandTail(command);
-  console.scrollWindowDown(0, CommandScreenAttribute, 0, 0, console::Rows - 1, console::Columns - 1);
-  screen.putCursor(0, 0);
+  screen.clearForCommand();
   console.releaseForChild();
   runProgram(interpreterArguments(tail), Streams::terminal);
   console.reclaimFromChild();
-  console.printDosString(document::pressAnyKeyText);
+  screen.printDosString(document::pressAnyKeyText);
   console.readKey();
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen.h"
+#include "frame/screen.h"
 
 namespace output {
 
@@ -17,6 +17,6 @@ std::vector<uint8_t> buildCommandTail(std::string_view command);
 std::vector<std::string> interpreterArguments(const std::vector<uint8_t>& tail);
 
 // Clears the screen to 0x1F, runs the command with the terminal handed over, then waits for a key.
-void runCommand(console::Screen& screen, std::string_view command);
+void runCommand(frame::Screen& screen, console::Console& console, std::string_view command);
 
 }  // namespace output

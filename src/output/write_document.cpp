@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "document/cp437.h"
+#include "charset/cp437.h"
 
 namespace output {
 
@@ -38,10 +38,10 @@ Device deviceName(const std::string& name) {
 bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files) {
   switch (deviceName(name)) {
     case Device::nul: return true;
-    case Device::lpt1: return files.spool("", document::toUtf8(text));
+    case Device::lpt1: return files.spool("", charset::toUtf8(text));
     case Device::lpt2: {
       const char* destination = std::getenv("LPT2");
-      return files.spool(destination ? destination : "", document::toUtf8(text));
+      return files.spool(destination ? destination : "", charset::toUtf8(text));
     }
     case Device::none: break;
   }
@@ -59,15 +59,14 @@ bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer
   return ok;
 }
 
-void writeDocument(console::Screen& screen, const document::DocumentImage& doc, uint8_t textAttribute,
-                   input::InputField& outputNameField, uint8_t& insertMode, FileLayer& files) {
-  console::Console& console = screen.console();
+void writeDocument(frame::Screen& screen, console::Console& keyboard, const document::DocumentImage& doc,
+                   uint8_t textAttribute, input::InputField& outputNameField, uint8_t& insertMode, FileLayer& files) {
   screen.clearBody(textAttribute);
-  console.setCursor(2, 0);
-  console.printDosString(prompt);
-  if (input::editField(console, outputNameField, insertMode) == input::EscKey) return;
+  screen.setCursor(2, 0);
+  screen.printDosString(prompt);
+  if (input::editField(screen, keyboard, outputNameField, insertMode) == vocab::character::Esc) return;
   if (!writeText(doc.textBytes(), outputNameField.text(), files))
-    console.writeTeletype('\a');  // the only sign of a failure: the user is not left to think it worked
+    screen.bell();  // the only sign of a failure: the user is not left to think it worked
 }
 
 }  // namespace output

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "console/screen.h"
 #include "document/image.h"
+#include "frame/screen.h"
 #include "input/field_editor.h"
 #include "output/file_layer.h"
 
@@ -17,7 +17,8 @@ namespace output {
 bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files);
 
 // The prompt on rows 2-5, the name in the field at row 5 column 9, then the write.
-void writeDocument(console::Screen& screen, const document::DocumentImage& doc, uint8_t textAttribute,
-                   input::InputField& outputNameField, uint8_t& insertMode, FileLayer& files = systemFiles());
+void writeDocument(frame::Screen& screen, console::Console& keyboard, const document::DocumentImage& doc,
+                   uint8_t textAttribute, input::InputField& outputNameField, uint8_t& insertMode,
+                   FileLayer& files = systemFiles());
 
 }  // namespace output

@@ -28,9 +28,9 @@ void Renderer::applyInitialColour() {
   parseColourCode(position);
 }
 
-Drawing Renderer::drawPage() {
-  view_.drawRow = console::FirstBodyRow;
-  for (int k = 0; k < console::BodyRows; ++k, ++view_.drawRow) {
+vocab::Drawing Renderer::drawPage() {
+  view_.drawRow = vocab::FirstBodyRow;
+  for (int k = 0; k < vocab::BodyRows; ++k, ++view_.drawRow) {
     const int16_t line = static_cast<int16_t>(view_.topLine + k);
     if (static_cast<int16_t>(line + 1) >= static_cast<int16_t>(doc_.lineCount)) break;
     if (line < 0) continue;
@@ -41,12 +41,12 @@ Drawing Renderer::drawPage() {
       shorterThanOffset = b == CR || b == LF;
     }
     if (shorterThanOffset) continue;
-    if (Drawing abandoned = drawLine(position)) return abandoned;
+    if (vocab::Drawing abandoned = drawLine(position)) return abandoned;
   }
   return std::nullopt;
 }
 
-Drawing Renderer::drawLine(uint32_t position) {
+vocab::Drawing Renderer::drawLine(uint32_t position) {
   if (view_.quitRequested) return std::nullopt;
   const uint8_t row = static_cast<uint8_t>(view_.drawRow);
   // Each cell is placed and then written. Only a directive and the end of the line can see where
@@ -58,7 +58,7 @@ Drawing Renderer::drawLine(uint32_t position) {
   const size_t size = textSize_;
   uint8_t attribute = view_.textAttribute;
   bool hidden = view_.displayOff != 0;
-  for (uint8_t column = 0; column < console::Columns; ++column) {
+  for (uint8_t column = 0; column < vocab::Columns; ++column) {
     uint8_t shown;
     for (;;) {  // markup takes no cell: read on until a byte to show
       shown = position < size ? text[position++] : CR;
@@ -76,7 +76,7 @@ Drawing Renderer::drawLine(uint32_t position) {
       if (next == '/') {
         screen_.putCursor(row, column);
         shared = position;
-        Drawing abandoned = runDirective(shared);
+        vocab::Drawing abandoned = runDirective(shared);
         position = shared;
         if (abandoned) return abandoned;
         attribute = view_.textAttribute;
@@ -98,7 +98,7 @@ Drawing Renderer::drawLine(uint32_t position) {
     }
     if (!hidden) screen_.putCellAt(row, column, shown, attribute);
   }
-  screen_.putCursor(row, console::Columns - 1);
+  screen_.putCursor(row, vocab::Columns - 1);
   return std::nullopt;
 }
 
@@ -116,23 +116,23 @@ void Renderer::discardWaitingKeys() {
   while (console_.peekKey()) console_.readKey();
 }
 
-Drawing Renderer::runDirective(uint32_t& position) {
+vocab::Drawing Renderer::runDirective(uint32_t& position) {
   ++position;  // the '/'
   const uint8_t selector = nextTextByte(position);
   switch (selector) {
     case 'U':
-      if (!movesHeld) return documentTurn(Entry::lineUp);
+      if (!movesHeld) return vocab::documentTurn(vocab::Entry::lineUp);
       break;
     case 'D':
-      if (!movesHeld) return documentTurn(Entry::lineDown);
+      if (!movesHeld) return vocab::documentTurn(vocab::Entry::lineDown);
       break;
     case 'T':
-      if (!movesHeld) return documentTurn(Entry::goHome);
+      if (!movesHeld) return vocab::documentTurn(vocab::Entry::goHome);
       break;
-    case 'S': view_.autoScrollRequest = request::ScrollDown; break;
-    case 'B': view_.autoScrollRequest = request::ScrollUp; break;
+    case 'S': view_.autoScrollRequest = vocab::request::ScrollDown; break;
+    case 'B': view_.autoScrollRequest = vocab::request::ScrollUp; break;
     case 'Z':
-      if (!movesHeld) view_.autoScrollRequest = request::GoHome;
+      if (!movesHeld) view_.autoScrollRequest = vocab::request::GoHome;
       break;
     case 'Q': view_.quitRequested = 0xFF; break;
     case 'O': view_.displayOff = 0xFF; break;
@@ -143,7 +143,7 @@ Drawing Renderer::runDirective(uint32_t& position) {
       discardWaitingKeys();
       const console::KeyEvent key = console_.readKey();
       ++waitKeys;
-      if (key.character == 0x1B) return documentTurn(Entry::quitViewer);
+      if (key.character == 0x1B) return vocab::documentTurn(vocab::Entry::quitViewer);
       break;
     }
     case 'H': {
@@ -156,26 +156,26 @@ Drawing Renderer::runDirective(uint32_t& position) {
     }
     case 'F': {
       auto& status = screen_.state().statusBuffer;
-      std::fill_n(status.begin(), console::KeyHelpWidth, ' ');
+      std::fill_n(status.begin(), vocab::KeyHelpWidth, ' ');
       if (nextTextByte(position) != '{') break;
       const std::string text = readArgument(position, Unbounded);  // the Row/Col fields stay untouched
-      std::copy_n(text.begin(), std::min<size_t>(text.size(), console::KeyHelpWidth), status.begin());
+      std::copy_n(text.begin(), std::min<size_t>(text.size(), vocab::KeyHelpWidth), status.begin());
       screen_.drawStatusRow();
       break;
     }
     case 'X': {
       const bool runs = commandsAllowed && !movesHeld;
       if (nextTextByte(position) != '{') {
-        if (runs) return documentTurn(Entry::goHome);
+        if (runs) return vocab::documentTurn(vocab::Entry::goHome);
         break;
       }
-      std::string command = readArgument(position, runs ? CommandCapacity : Unbounded);
-      if (runs) return documentTurn(Entry::runCommand, std::move(command));
+      std::string command = readArgument(position, runs ? vocab::CommandCapacity : Unbounded);
+      if (runs) return vocab::documentTurn(vocab::Entry::runCommand, std::move(command));
       break;
     }
     case '{': {
-      std::string text = readArgument(position, movesHeld ? Unbounded : SearchFieldCapacity);
-      if (!movesHeld) return documentTurn(Entry::search, std::move(text));
+      std::string text = readArgument(position, movesHeld ? Unbounded : vocab::SearchFieldCapacity);
+      if (!movesHeld) return vocab::documentTurn(vocab::Entry::search, std::move(text));
       break;
     }
     default:

@@ -1,23 +1,20 @@
-// Drawing document lines into body rows, and the inline markup and directives met on the way.
+// vocab::Drawing document lines into body rows, and the inline markup and directives met on the way.
 #pragma once
 
 #include <cstdint>
 
-#include "console/screen.h"
 #include "document/image.h"
-#include "render/turn.h"
-#include "render/view_state.h"
+#include "frame/screen.h"
+#include "vocabulary/turn.h"
+#include "vocabulary/view_state.h"
 
 namespace render {
-
-inline constexpr int SearchFieldCapacity = 63;
-inline constexpr int CommandCapacity = 128;  // bytes a command directive copies at most
 
 bool isHexDigit(uint8_t b);
 
 class Renderer {
  public:
-  Renderer(console::Console& console, console::Screen& screen, document::DocumentImage& doc, ViewState& view)
+  Renderer(console::Console& console, frame::Screen& screen, document::DocumentImage& doc, vocab::ViewState& view)
       : console_(console),
         screen_(screen),
         doc_(doc),
@@ -30,8 +27,8 @@ class Renderer {
   void parseColourCode(uint32_t& position);
   void applyInitialColour();
 
-  Drawing drawPage();
-  Drawing drawLine(uint32_t position);
+  vocab::Drawing drawPage();
+  vocab::Drawing drawLine(uint32_t position);
 
   // Set by the viewer: while held, directives that move the view, search or run a command
   // are consumed and do nothing (a drawing that would otherwise meet itself again).
@@ -42,14 +39,14 @@ class Renderer {
   uint32_t waitKeys = 0;
 
  private:
-  Drawing runDirective(uint32_t& position);
+  vocab::Drawing runDirective(uint32_t& position);
   std::string readArgument(uint32_t& position, size_t limit);
   void discardWaitingKeys();
 
   console::Console& console_;
-  console::Screen& screen_;
+  frame::Screen& screen_;
   document::DocumentImage& doc_;
-  ViewState& view_;
+  vocab::ViewState& view_;
   // The text never changes: its bytes are read through these, with the CR LF guard after them.
   const uint8_t* text_;
   size_t textSize_;

@@ -3,39 +3,39 @@
 
 namespace viewer {
 
-using render::Entry;
+using vocab::Entry;
 
 bool Viewer::canLineDown() const {
   const int16_t lineCount = static_cast<int16_t>(doc.lineCount);
-  return lineCount > 23 && view.topLine < lineCount - 24;
+  return lineCount > vocab::BodyRows && view.topLine < lineCount - lastPageSpan;
 }
 
 // Precondition: topLine >= 1. The new line is drawn from its first byte, whatever columnOffset is.
-render::Drawing Viewer::lineUp() {
+vocab::Drawing Viewer::lineUp() {
   view.topLine = static_cast<int16_t>(view.topLine - 1);
   drawn_.add(view);  // a one-line scroll is a drawing of the view it moves to
   screen.scrollBodyDown(view.textAttribute);
-  view.drawRow = console::FirstBodyRow;
+  view.drawRow = vocab::FirstBodyRow;
   return renderer.drawLine(doc.lineStart(view.topLine));
 }
 
-render::Drawing Viewer::lineDown() {
+vocab::Drawing Viewer::lineDown() {
   if (!canLineDown()) return std::nullopt;
   view.topLine = static_cast<int16_t>(view.topLine + 1);
   drawn_.add(view);
   screen.scrollBodyUp(view.textAttribute);
-  view.drawRow = console::LastBodyRow;
-  return renderer.drawLine(doc.lineStart(view.topLine + 22));
+  view.drawRow = vocab::LastBodyRow;
+  return renderer.drawLine(doc.lineStart(view.topLine + vocab::BodyRows - 1));
 }
 
 Turn Viewer::lineUpKey() {
   if (view.topLine == 0) return {Entry::requestTurn};
-  if (render::Drawing abandoned = lineUp()) return *abandoned;
+  if (vocab::Drawing abandoned = lineUp()) return *abandoned;
   return {Entry::statusTurn};
 }
 
 Turn Viewer::lineDownKey() {
-  if (render::Drawing abandoned = lineDown()) return *abandoned;
+  if (vocab::Drawing abandoned = lineDown()) return *abandoned;
   return {Entry::statusTurn};
 }
 
@@ -59,7 +59,7 @@ Turn Viewer::autoScroll(uint8_t direction) {
   tickMask = 0xFFF8;
   scrollDirection = direction;
   auto endOnKey = [&]() -> Turn {
-    view.autoScrollRequest = render::request::None;
+    view.autoScrollRequest = vocab::request::None;
     return {Entry::statusTurn};  // the key that ended the run is still waiting: it is the next command
   };
   for (;;) {
@@ -86,15 +86,15 @@ Turn Viewer::autoScroll(uint8_t direction) {
     }
     waitForStep();
     if (direction == 0) {
-      if (render::Drawing abandoned = lineDown()) return *abandoned;
+      if (vocab::Drawing abandoned = lineDown()) return *abandoned;
       noteWaitKeys();
-      if (view.autoScrollRequest != render::request::None && view.autoScrollRequest != render::request::ScrollDown)
+      if (view.autoScrollRequest != vocab::request::None && view.autoScrollRequest != vocab::request::ScrollDown)
         return {Entry::statusTurn};
     } else {
       if (view.topLine == 0) return {Entry::requestTurn};
-      if (render::Drawing abandoned = lineUp()) return *abandoned;
+      if (vocab::Drawing abandoned = lineUp()) return *abandoned;
       noteWaitKeys();
-      if (view.autoScrollRequest != render::request::None && view.autoScrollRequest != render::request::ScrollUp)
+      if (view.autoScrollRequest != vocab::request::None && view.autoScrollRequest != vocab::request::ScrollUp)
         return {Entry::statusTurn};
     }
   }

@@ -9,7 +9,7 @@
 
 namespace viewer {
 
-using render::Entry;
+using vocab::Entry;
 
 const std::array<Viewer::Handler, 16> Viewer::handlers = {
     &Viewer::anchorKey,       &Viewer::panLeft,       &Viewer::panRight,
@@ -67,12 +67,12 @@ Turn Viewer::redrawTurn(bool byDocument) {
   // it once more with the directives that move, search or run held, so the viewer reaches a key.
   if (byDocument && drawn_.contains(view)) {
     view.pendingAnchor = 0;
-    if (view.autoScrollRequest == render::request::GoHome) view.autoScrollRequest = render::request::None;
+    if (view.autoScrollRequest == vocab::request::GoHome) view.autoScrollRequest = vocab::request::None;
     renderer.movesHeld = true;
   }
   drawn_.add(view);
   screen.clearBody(view.textAttribute);
-  render::Drawing abandoned = renderer.drawPage();
+  vocab::Drawing abandoned = renderer.drawPage();
   renderer.movesHeld = false;
   noteWaitKeys();
   if (abandoned) return *abandoned;
@@ -89,16 +89,16 @@ Turn Viewer::requestTurn() {
   if (view.pendingAnchor) {
     const uint8_t digit = view.pendingAnchor;
     view.pendingAnchor = 0;
-    view.autoScrollRequest = render::request::None;  // an anchor jump drops a scroll or go-to-top request
+    view.autoScrollRequest = vocab::request::None;  // an anchor jump drops a scroll or go-to-top request
     locate::jumpToAnchor(doc, view, digit);
-    return render::documentTurn(Entry::redrawTurn);
+    return vocab::documentTurn(Entry::redrawTurn);
   }
   switch (view.autoScrollRequest) {
-    case render::request::ScrollDown: return autoScroll(0);
-    case render::request::ScrollUp: return autoScroll(1);
-    case render::request::GoHome:
-      view.autoScrollRequest = render::request::None;
-      return render::documentTurn(Entry::goHome);
+    case vocab::request::ScrollDown: return autoScroll(0);
+    case vocab::request::ScrollUp: return autoScroll(1);
+    case vocab::request::GoHome:
+      view.autoScrollRequest = vocab::request::None;
+      return vocab::documentTurn(Entry::goHome);
     default: break;
   }
   for (;;) {
@@ -111,9 +111,7 @@ Turn Viewer::requestTurn() {
 }
 
 Turn Viewer::quitViewer() {
-  console.scrollWindowDown(0, console::ExitStatusAttribute, console::StatusRow, 0, console::StatusRow,
-                           console::Columns - 1);
-  screen.putCursor(console::LastBodyRow, 0);
+  screen.clearForExit();
   console.terminate(0);
   return {Entry::exit};
 }
@@ -139,10 +137,10 @@ void Viewer::clampTopLine() {
   const int16_t lineCount = static_cast<int16_t>(doc.lineCount);
   if (view.topLine < 0) {
     view.topLine = 0;
-  } else if (lineCount <= 23) {
+  } else if (lineCount <= vocab::BodyRows) {
     view.topLine = 0;
-  } else if (view.topLine > lineCount - 24) {
-    view.topLine = static_cast<int16_t>(lineCount - 24);
+  } else if (view.topLine > lineCount - lastPageSpan) {
+    view.topLine = static_cast<int16_t>(lineCount - lastPageSpan);
   }
 }
 
@@ -151,14 +149,14 @@ void Viewer::clampTopLine() {
 Turn Viewer::lineScrollDirective(bool up) {
   const bool moves = up ? view.topLine >= 1 : canLineDown();
   if (!moves) return redrawTurn(true);
-  render::ViewState target = view;
+  vocab::ViewState target = view;
   target.topLine = static_cast<int16_t>(view.topLine + (up ? -1 : 1));
   if (drawn_.contains(target)) {  // the scroll would come back to a view already drawn: draw it held
     view.topLine = target.topLine;
     return redrawTurn(true);
   }
   // The scroll and the redraw after it are one drawing of that view.
-  render::Drawing abandoned = up ? lineUp() : lineDown();
+  vocab::Drawing abandoned = up ? lineUp() : lineDown();
   noteWaitKeys();
   if (abandoned) return *abandoned;
   return redrawTurn(false);
@@ -174,7 +172,7 @@ Turn Viewer::searchDirective(const std::string& text) {
 }
 
 Turn Viewer::commandDirective(const std::string& command) {
-  output::runCommand(screen, command);
+  output::runCommand(screen, console, command);
   return goHome(true);
 }
 
@@ -201,7 +199,7 @@ Turn Viewer::homeKey() { return {Entry::goHome}; }
 
 Turn Viewer::goEnd() {
   view.columnOffset = 0;
-  view.topLine = static_cast<int16_t>(doc.lineCount - 24);
+  view.topLine = static_cast<int16_t>(doc.lineCount - lastPageSpan);
   clampTopLine();
   return {Entry::redrawTurn};
 }
@@ -210,24 +208,24 @@ Turn Viewer::escKey() { return {Entry::quitViewer}; }
 
 Turn Viewer::pageUp() {
   if (view.topLine == 0) return {Entry::requestTurn};
-  view.topLine = static_cast<int16_t>(view.topLine - 23);
+  view.topLine = static_cast<int16_t>(view.topLine - vocab::BodyRows);
   clampTopLine();
   return {Entry::redrawTurn};
 }
 
 Turn Viewer::pageDown() {
-  view.topLine = static_cast<int16_t>(view.topLine + 23);
+  view.topLine = static_cast<int16_t>(view.topLine + vocab::BodyRows);
   clampTopLine();
   return {Entry::redrawTurn};
 }
 
 Turn Viewer::writeKey() {
-  output::writeDocument(screen, doc, view.textAttribute, fields.outputNameField, fields.insertMode, *files);
+  output::writeDocument(screen, console, doc, view.textAttribute, fields.outputNameField, fields.insertMode, *files);
   return {Entry::redrawTurn};
 }
 
 Turn Viewer::findKey() {
-  locate::findString(console, searchContext(), fields.insertMode);
+  locate::findString(screen, console, searchContext(), fields.insertMode);
   return {Entry::redrawTurn};
 }
 
@@ -237,7 +235,7 @@ Turn Viewer::continueKey() {
 }
 
 Turn Viewer::lineNumberKey() {
-  locate::goToLine(console, doc, view, fields.lineNumberField, fields.insertMode);
+  locate::goToLine(screen, console, doc, view, fields.lineNumberField, fields.insertMode);
   return {Entry::redrawTurn};
 }
 

@@ -6,18 +6,19 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "console/screen.h"
 #include "document/image.h"
+#include "frame/screen.h"
 #include "input/field_editor.h"
 #include "locate/search.h"
 #include "output/file_layer.h"
 #include "render/renderer.h"
-#include "render/turn.h"
-#include "render/view_state.h"
+#include "vocabulary/keys.h"
+#include "vocabulary/turn.h"
+#include "vocabulary/view_state.h"
 
 namespace viewer {
 
-using render::Turn;
+using vocab::Turn;
 
 struct Options {
   bool commandsAllowed = true;  // off for a document opened from a file, unless the user allows them
@@ -29,20 +30,22 @@ struct KeyCommand {
   uint8_t digit = 0;
 };
 
-namespace scan {
-inline constexpr uint8_t Ins = 0x52, Del = 0x53, F1 = 0x3B, F10 = 0x44;
-}
+namespace scan = vocab::scan;
+
+// The top line of the last page counts back from lineCount, the line table's entries, which
+// is one more than the lines: the last page's top line is lineCount - lastPageSpan.
+inline constexpr int lastPageSpan = vocab::BodyRows + 1;
 
 // The views drawn since the keyboard was last consulted for the user. A turn that a directive
 // or a request starts, and that would draw one of them again, is drawing itself in a circle.
 class DrawnViews {
  public:
   void clear() { views_.clear(); }
-  void add(const render::ViewState& v) { views_.insert(key(v)); }
-  bool contains(const render::ViewState& v) const { return views_.count(key(v)) != 0; }
+  void add(const vocab::ViewState& v) { views_.insert(key(v)); }
+  bool contains(const vocab::ViewState& v) const { return views_.count(key(v)) != 0; }
 
  private:
-  static uint32_t key(const render::ViewState& v) {
+  static uint32_t key(const vocab::ViewState& v) {
     return static_cast<uint32_t>(static_cast<uint16_t>(v.topLine)) << 16 | v.columnOffset;
   }
   std::unordered_set<uint32_t> views_;
@@ -59,19 +62,20 @@ class Viewer {
 
   console::Console& console;
   document::DocumentImage doc;
-  render::ViewState view;
-  console::ScreenState screenState;
+  vocab::ViewState view;
+  frame::ScreenState screenState;
   input::Fields fields;
   uint16_t searchLength = 0;
   uint8_t scrollDirection = 0;  // 0 down, 1 up
   uint16_t tickMask = 0xFFF8;   // the step period is 0x10000 - tickMask ticks
   output::FileLayer* files;
 
-  console::Screen screen;
+  frame::Screen screen;
   render::Renderer renderer;
 
-  static constexpr std::array<uint8_t, 15> scanTable = {0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51, 0x50,
-                                                        0x48, 0x14, 0x21, 0x2E, 0x31, 0x1F, 0x16};
+  static constexpr std::array<uint8_t, 15> scanTable = {scan::Left, scan::Right, scan::Home, scan::End, scan::Esc,
+                                                        scan::PgUp, scan::PgDn,  scan::Down, scan::Up,  scan::T,
+                                                        scan::F,    scan::C,     scan::N,    scan::S,   scan::U};
 
  private:
   using Handler = Turn (Viewer::*)();
@@ -112,8 +116,8 @@ class Viewer {
 
   // Line and timed scrolling.
   bool canLineDown() const;
-  render::Drawing lineUp();
-  render::Drawing lineDown();
+  vocab::Drawing lineUp();
+  vocab::Drawing lineDown();
   Turn autoScroll(uint8_t direction);
   void waitForStep();
 

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "charset/cp437.h"
 #include "console/terminal_console.h"
-#include "document/cp437.h"
 #include "support/test_document.h"
 
 namespace {
@@ -126,7 +126,7 @@ class Harness {
         VTermScreenCell got{};
         vterm_screen_get_cell(vscreen, {r, c}, &got);
         const int fg = want.attribute & 0x0F, bg = (want.attribute >> 4) & 7;
-        char32_t glyph = document::cp437[want.character];
+        char32_t glyph = charset::cp437[want.character];
         bool expectBold = false, expectReverse = false, expectUnderline = false;
         int expectFg = -1, expectBg = -1;  // -1: not checked
         if (noColor_) {

@@ -16,7 +16,7 @@ namespace {
 class CheckedConsole : public console::VirtualConsole {
  public:
   void setCursor(uint8_t row, uint8_t column) override {
-    if (row >= console::Rows || column >= console::Columns) std::abort();
+    if (row >= vocab::Rows || column >= vocab::Columns) std::abort();
     VirtualConsole::setCursor(row, column);
   }
 };

@@ -32,6 +32,14 @@ std::vector<KeyEvent> text(std::string_view t) {
   return k;
 }
 
+// The editor on a screen of its own over the console, as the prompts use it.
+uint8_t edit(console::VirtualConsole& console, InputField& field, uint8_t& insertMode) {
+  frame::ScreenState state;
+  document::HeaderBuffer header{};
+  frame::Screen screen(console, state, header);
+  return input::editField(screen, console, field, insertMode);
+}
+
 std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -72,7 +80,7 @@ TEST(FieldEditor, Editing) {
       if (read == static_cast<int>(c.typing.size())) column = console.model().cursor.column - 10;
     };
     console.setCursor(24, 10);
-    EXPECT_EQ(input::editField(console, field, insertMode), input::EnterKey) << name;
+    EXPECT_EQ(edit(console, field, insertMode), vocab::character::Enter) << name;
     EXPECT_EQ(positions(field), c.after) << name;
     if (c.cursorColumn >= 0) {
       EXPECT_EQ(column, c.cursorColumn) << name;
@@ -87,7 +95,7 @@ TEST(FieldEditor, EscEmptiesTheField) {
   uint8_t insertMode = 0;
   console.pushKey(keys::typed('x'));
   console.pushKey(keys::Esc);
-  EXPECT_EQ(input::editField(console, field, insertMode), input::EscKey);
+  EXPECT_EQ(edit(console, field, insertMode), vocab::character::Esc);
   EXPECT_TRUE(field.empty());
   EXPECT_EQ(positions(field), "");
 }
@@ -107,7 +115,7 @@ TEST(FieldEditor, Colours) {
   };
   console.pushKey(keys::Del);  // a redraw
   console.pushKey(keys::Enter);
-  input::editField(console, field, insertMode);
+  edit(console, field, insertMode);
   // The opening draw: text 0x70 on a blank bar of 0x71; a typed character 0x71.
   ASSERT_EQ(afterTyping.size(), 3u);
   EXPECT_EQ(afterTyping[0], (console::Cell{'a', 0x70}));

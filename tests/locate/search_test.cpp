@@ -25,7 +25,7 @@ TEST(Search, FindsLettersInEitherCase) {
   EXPECT_EQ(findFrom(linesWith(60, {{20, "\x82t\x82"}}), {}, "\x82t"), 20);
   // 0x82 is matched only by itself: a typed 0x90 could not be typed at all, so search directly.
   auto doc = testing_support::makeDocument(linesWith(60, {{20, "\x82t"}, {30, "\x90t"}}));
-  render::ViewState view;
+  vocab::ViewState view;
   input::InputField field{63};
   uint16_t length = 0;
   field.set("\x90T");

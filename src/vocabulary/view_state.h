@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-namespace render {
+#include "vocabulary/geometry.h"
 
-inline constexpr uint8_t DefaultTextAttribute = 0x1F;
+namespace vocab {
 
 namespace request {  // values of autoScrollRequest
 inline constexpr uint8_t None = 0;
@@ -26,4 +26,4 @@ struct ViewState {
   uint8_t keyLock = 0;
 };
 
-}  // namespace render
+}  // namespace vocab

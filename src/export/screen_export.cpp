@@ -1,10 +1,15 @@
-#include "console/screen_export.h"
+#include "export/screen_export.h"
 
 #include <cstdio>
 
-#include "document/cp437.h"
+#include "charset/cp437.h"
 
-namespace console {
+namespace exports {
+
+using console::Cell;
+using console::Columns;
+using console::Rows;
+using console::ScreenModel;
 
 const uint32_t pcPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -13,7 +18,7 @@ namespace {
 
 std::string cellGlyph(uint8_t b) {
   std::string g;
-  document::appendGlyph(g, b);
+  charset::appendGlyph(g, b);
   return g;
 }
 
@@ -82,4 +87,4 @@ std::string exportHtml(const ScreenModel& screen, const std::string& title) {
   return out + "</pre></body></html>\n";
 }
 
-}  // namespace console
+}  // namespace exports

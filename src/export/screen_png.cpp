@@ -1,11 +1,16 @@
 // The screen as a PNG picture: 80x25 cells of 8x16 pixels in the 16 PC colours.
 #include <png.h>
 
-#include "console/screen_export.h"
+#include "export/screen_export.h"
 
 extern const uint8_t cp437Font[256][16];
 
-namespace console {
+namespace exports {
+
+using console::Cell;
+using console::Columns;
+using console::Rows;
+using console::ScreenModel;
 
 std::vector<uint8_t> exportPng(const ScreenModel& screen) {
   constexpr int width = Columns * 8, height = Rows * 16;
@@ -48,4 +53,4 @@ std::vector<uint8_t> exportPng(const ScreenModel& screen) {
   return out;
 }
 
-}  // namespace console
+}  // namespace exports

@@ -1,9 +1,9 @@
-#include "console/screen_export.h"
+#include "export/screen_export.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "console/key_names.h"
+#include "export/key_names.h"
 #include "support/test_document.h"
 
 namespace {
@@ -18,27 +18,27 @@ console::ScreenModel screen() {
 }
 
 TEST(ScreenExport, Text) {
-  const std::string text = console::exportText(screen());
+  const std::string text = exports::exportText(screen());
   EXPECT_EQ(text.substr(0, text.find('\n')), std::string(37, ' ') + "Title");
   EXPECT_NE(text.find("\nplain red ╔═╗ <&>\nblink\n"), std::string::npos);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
 }
 
 TEST(ScreenExport, Ansi) {
-  const std::string ansi = console::exportAnsi(screen());
+  const std::string ansi = exports::exportAnsi(screen());
   EXPECT_NE(ansi.find("\x1b[0;97;44mplain \x1b[0;93;41mred ╔═╗ <&>"), std::string::npos);
   EXPECT_NE(ansi.find("\x1b[0;37;41;5mblink"), std::string::npos);  // 0xC7: blink, red background
 }
 
 TEST(ScreenExport, Html) {
-  const std::string html = console::exportHtml(screen(), "A <title>");
+  const std::string html = exports::exportHtml(screen(), "A <title>");
   EXPECT_NE(html.find("<title>A &lt;title&gt;</title>"), std::string::npos);
   EXPECT_NE(html.find("<span style=\"color:#FFFF55;background:#AA0000\">red ╔═╗ &lt;&amp;&gt;"), std::string::npos);
   EXPECT_NE(html.find("<span class=\"b\" style=\"color:#AAAAAA;background:#AA0000\">blink"), std::string::npos);
 }
 
 TEST(ScreenExport, Png) {
-  const std::vector<uint8_t> png = console::exportPng(screen());
+  const std::vector<uint8_t> png = exports::exportPng(screen());
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
@@ -62,15 +62,15 @@ TEST(ScreenExport, Png) {
 }
 
 TEST(KeyNames, Parsing) {
-  const auto parsed = console::parseKeyNames("PgDn  pgup F1 F10 'aB' Enter Ctrl+S Alt+U Esc x");
+  const auto parsed = exports::parseKeyNames("PgDn  pgup F1 F10 'aB' Enter Ctrl+S Alt+U Esc x");
   ASSERT_EQ(parsed.error, "");
   const std::vector<console::KeyEvent> want = {{0, 0x51},   {0, 0x49},    {0, 0x3B},    {0, 0x44},
                                                {'a', 0x1E}, {'B', 0x30},  {0x0D, 0x1C}, {0x13, 0x1F},
                                                {0, 0x16},   {0x1B, 0x01}, {'x', 0x2D}};
   EXPECT_EQ(parsed.keys, want);
-  EXPECT_EQ(console::parseKeyNames("PgDn Bogus").error, "Bogus");
-  EXPECT_EQ(console::parseKeyNames("'open").error, "'open");
-  EXPECT_EQ(console::parseKeyNames("F11").error, "F11");
+  EXPECT_EQ(exports::parseKeyNames("PgDn Bogus").error, "Bogus");
+  EXPECT_EQ(exports::parseKeyNames("'open").error, "'open");
+  EXPECT_EQ(exports::parseKeyNames("F11").error, "F11");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "document/cp437.h"
+#include "charset/cp437.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace document {
+namespace charset {
 
 // 0x00 shows blank; 0x01-0x1F and 0x7F are the PC's graphic glyphs, not control characters.
 const std::array<char32_t, 256> cp437 = {
@@ -104,4 +104,4 @@ FromUtf8 fromUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace document
+}  // namespace charset

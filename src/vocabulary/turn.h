@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace render {
+namespace vocab {
 
 enum class Entry : uint8_t {
   goHome,       // column 0, line 0, the starting colour, then redrawTurn
@@ -35,4 +35,4 @@ using Drawing = std::optional<Turn>;
 
 inline Turn documentTurn(Entry entry, std::string argument = {}) { return {entry, true, std::move(argument)}; }
 
-}  // namespace render
+}  // namespace vocab

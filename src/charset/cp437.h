@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace document {
+namespace charset {
 
 extern const std::array<char32_t, 256> cp437;
 
@@ -31,4 +31,4 @@ struct FromUtf8 {
 // control characters (TAB, CR, LF and the rest) stay the bytes they are.
 FromUtf8 fromUtf8(std::string_view text);
 
-}  // namespace document
+}  // namespace charset

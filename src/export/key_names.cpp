@@ -1,10 +1,13 @@
-#include "console/key_names.h"
+#include "export/key_names.h"
 
 #include <map>
 
 #include "console/key_decoder.h"
 
-namespace console {
+namespace exports {
+
+using console::decodeKey;
+using console::KeyEvent;
 
 namespace {
 
@@ -73,4 +76,4 @@ KeyNames parseKeyNames(std::string_view text) {
   return out;
 }
 
-}  // namespace console
+}  // namespace exports

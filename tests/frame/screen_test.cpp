@@ -1,4 +1,4 @@
-#include "console/screen.h"
+#include "frame/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 namespace {
 
-using console::Screen;
-using console::ScreenState;
 using console::VirtualConsole;
+using frame::Screen;
+using frame::ScreenState;
 
 struct Frame {
   explicit Frame(uint8_t mode = 3) : console(mode), screen(console, state, header) {}

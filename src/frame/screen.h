@@ -1,28 +1,21 @@
-// The viewer's own screen layer: the video-mode check, the cell writer that goes through the
-// BIOS or straight into video memory, body clears and scrolls, and the header and status rows.
+// The one writer of the screen: the video-mode check, the cell writer that goes through the
+// BIOS or straight into video memory, body clears and scrolls, the header and status rows, and
+// the BIOS writes of prompts, the field editor, the command runner and the exit. Nothing else
+// changes what the console shows.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/screen_model.h"
 #include "document/image.h"
+#include "vocabulary/geometry.h"
 
-namespace console {
+namespace frame {
 
-inline constexpr uint8_t HeaderRow = 0;
-inline constexpr uint8_t FirstBodyRow = 1;
-inline constexpr uint8_t LastBodyRow = 23;
-inline constexpr uint8_t StatusRow = 24;
-inline constexpr int BodyRows = 23;
-
-inline constexpr uint8_t FrameAttribute = 0x70;       // header and status rows
-inline constexpr uint8_t ExitStatusAttribute = 0x17;  // the status row cleared at exit
-
-// The status row keeps the key help in columns 0-62 and the Row/Col fields in 63-78.
-inline constexpr int KeyHelpWidth = 63;
-using StatusBuffer = std::array<uint8_t, Columns>;
+using StatusBuffer = std::array<uint8_t, vocab::Columns>;
 StatusBuffer initialStatusBuffer();
 
 struct ScreenState {
@@ -35,7 +28,7 @@ struct ScreenState {
 
 class Screen {
  public:
-  Screen(Console& console, ScreenState& state, document::HeaderBuffer& headerBuffer)
+  Screen(console::Console& console, ScreenState& state, document::HeaderBuffer& headerBuffer)
       : console_(console), state_(state), header_(headerBuffer), cells_(console.framebuffer()) {}
 
   // False when the mode is refused: the message is printed and the program ended.
@@ -45,8 +38,8 @@ class Screen {
   // framebuffer, do the BIOS call's work themselves: the same cells, the same cursor.
   void putCursor(uint8_t row, uint8_t column) {
     if (state_.directVideo)
-      state_.cursorOffset = static_cast<uint16_t>((row * Columns + column) * 2);
-    else if (cells_ && row < Rows && column < Columns)
+      state_.cursorOffset = static_cast<uint16_t>((row * vocab::Columns + column) * 2);
+    else if (cells_ && row < vocab::Rows && column < vocab::Columns)
       cells_->cursor = {row, column};
     else
       console_.setCursor(row, column);
@@ -55,12 +48,13 @@ class Screen {
   void putCell(uint8_t character, uint8_t attribute) {
     if (state_.directVideo) {
       const int cell = state_.cursorOffset / 2;
-      const auto row = static_cast<uint8_t>(cell / Columns), column = static_cast<uint8_t>(cell % Columns);
-      if (cells_ && row < Rows)
+      const auto row = static_cast<uint8_t>(cell / vocab::Columns);
+      const auto column = static_cast<uint8_t>(cell % vocab::Columns);
+      if (cells_ && row < vocab::Rows)
         cells_->store(row, column, {character, attribute});
       else
         console_.storeCell(row, column, character, attribute);
-    } else if (cells_ && cells_->cursor.row < Rows && cells_->cursor.column < Columns) {
+    } else if (cells_ && cells_->cursor.row < vocab::Rows && cells_->cursor.column < vocab::Columns) {
       cells_->store(cells_->cursor.row, cells_->cursor.column, {character, attribute});
     } else {
       console_.writeCell(character, attribute, 1);
@@ -70,7 +64,7 @@ class Screen {
   // One cell at (row, column), as putCursor and putCell would write it, except that on a
   // console with a framebuffer the cursor is left for the caller to place where it must end up.
   void putCellAt(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) {
-    if (cells_ && row < Rows && column < Columns) {
+    if (cells_ && row < vocab::Rows && column < vocab::Columns) {
       cells_->cells[row][column] = {character, attribute};
       cells_->markDirty(row);
     } else {
@@ -86,14 +80,31 @@ class Screen {
   void updateStatusNumbers(int16_t topLine, uint16_t columnOffset);
   void drawStatusRow();
 
-  Console& console() { return console_; }
+  // What always goes through the BIOS, whatever the cell writer's mode: prompts, the field
+  // editor, DOS messages and the clears around a command and at the exit.
+  void setCursor(uint8_t row, uint8_t column) { console_.setCursor(row, column); }
+  console::CursorPosition getCursor() { return console_.getCursor(); }
+  void writeCell(uint8_t character, uint8_t attribute, uint16_t count) {
+    console_.writeCell(character, attribute, count);
+  }
+  void writeTeletype(uint8_t character) { console_.writeTeletype(character); }
+  void printDosString(std::string_view bytes) { console_.printDosString(bytes); }
+  void bell() { console_.writeTeletype('\a'); }
+  // A prompt over row 24 by teletype (a CR, the text, spaces to 79 characters; the cells keep
+  // the status row's attribute), the cursor then where the field begins.
+  void showPrompt(std::string_view text, uint8_t fieldColumn);
+  // The whole screen cleared to the command screen's colour, the write position at the top.
+  void clearForCommand();
+  // The status row cleared to the exit colour, the write position at the start of row 23.
+  void clearForExit();
+
   ScreenState& state() { return state_; }
 
  private:
-  Console& console_;
+  console::Console& console_;
   ScreenState& state_;
   document::HeaderBuffer& header_;
-  ScreenModel* cells_;
+  console::ScreenModel* cells_;
 };
 
-}  // namespace console
+}  // namespace frame

@@ -8,13 +8,13 @@
 
 #include "console/console.h"
 
-namespace console {
+namespace exports {
 
 struct KeyNames {
-  std::vector<KeyEvent> keys;
+  std::vector<console::KeyEvent> keys;
   std::string error;  // the word that names no key
 };
 
 KeyNames parseKeyNames(std::string_view text);
 
-}  // namespace console
+}  // namespace exports
