@@ -1,9 +1,5 @@
+// The extract and export front ends: the viewer run on a virtual console, its screen exported.
 #include "export_command.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iostream>
 
 #include "console/key_names.h"
 #include "console/screen_export.h"
@@ -19,35 +15,27 @@ namespace {
 // An export's keys run without waiting: a timed run ends after this many ticks of virtual time.
 constexpr uint32_t ExportTicks = 20000;
 
-int emit(const std::string& out, const void* data, size_t size) {
-  if (out.empty()) {
-    std::cout.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    std::cout.flush();
-    return std::cout ? 0 : 1;
-  }
-  std::ofstream file(out, std::ios::binary | std::ios::trunc);
-  file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  file.close();
-  if (file) return 0;
-  std::cerr << "viewer: " << out << ": cannot write: " << std::strerror(errno) << "\n";
-  return 1;
-}
-
 }  // namespace
 
-int extractText(const document::DocumentImage& doc, bool utf8, const std::string& out) {
-  if (!utf8) return emit(out, doc.textBytes().data(), doc.textLength);
-  const std::string text = document::toUtf8(doc.textBytes());
-  return emit(out, text.data(), text.size());
+std::string extractText(const document::DocumentImage& doc, bool utf8) {
+  const auto text = doc.textBytes();
+  if (!utf8) return std::string(text.begin(), text.end());
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t b = text[i];
+    if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // the LF alone ends the line
+    if (b == '\n' || b == '\t')
+      out.push_back(static_cast<char>(b));
+    else
+      document::appendGlyph(out, b);
+  }
+  return out;
 }
 
-int exportScreen(document::DocumentImage doc, const std::string& format, const std::string& keyNames,
-                 const std::string& out) {
+Exported exportScreen(document::DocumentImage doc, const std::string& format, const std::string& keyNames) {
   const console::KeyNames keys = console::parseKeyNames(keyNames);
-  if (!keys.error.empty()) {
-    std::cerr << "viewer: --keys: \"" << keys.error << "\" names no key\n";
-    return 1;
-  }
+  if (!keys.error.empty()) return {{}, "--keys: \"" + keys.error + "\" names no key"};
   std::string title;  // the header row's text, for the page's title
   for (size_t i = 0; i < 80; ++i) title += doc.headerBuffer[i] ? static_cast<char>(doc.headerBuffer[i]) : ' ';
   title = title.substr(title.find_first_not_of(' ') == std::string::npos ? 0 : title.find_first_not_of(' '));
@@ -63,14 +51,11 @@ int exportScreen(document::DocumentImage doc, const std::string& format, const s
   } catch (const console::ConsoleExhausted&) {  // the keys have run out: this is the screen they lead to
   }
   const console::ScreenModel& model = screen.model();
-  if (format == "png") {
-    const std::vector<uint8_t> png = console::exportPng(model);
-    return emit(out, png.data(), png.size());
-  }
-  std::string page = format == "txt"    ? console::exportText(model)
-                     : format == "ansi" ? console::exportAnsi(model)
-                                        : console::exportHtml(model, title);
-  return emit(out, page.data(), page.size());
+  if (format == "png") return {console::exportPng(model), {}};
+  const std::string page = format == "txt"    ? console::exportText(model)
+                           : format == "ansi" ? console::exportAnsi(model)
+                                              : console::exportHtml(model, title);
+  return {{page.begin(), page.end()}, {}};
 }
 
 }  // namespace viewer_main
