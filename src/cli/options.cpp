@@ -60,7 +60,7 @@ Arguments parseArguments(std::span<const Option> table, std::span<const std::str
 std::string checkCombination(std::span<const Option> table, std::span<const Exclusion> exclusions,
                              const Arguments& arguments, unsigned mode, std::span<const std::string_view> modeNames) {
   for (const Exclusion& e : exclusions)
-    if (arguments.has(e.first) && arguments.has(e.second))
+    if ((e.modes & (1u << mode)) && arguments.has(e.first) && arguments.has(e.second))
       return std::string(e.first) + " and " + std::string(e.second) + " do not go together";
   for (const Arguments::Given& g : arguments.given) {
     const auto option = std::find_if(table.begin(), table.end(), [&](const Option& o) { return o.name == g.name; });

@@ -15,9 +15,10 @@ struct Option {
   unsigned modes;          // bit i set: goes with mode i
 };
 
-// Two options that cannot be given together.
+// Two options that cannot be given together in the modes given.
 struct Exclusion {
   std::string_view first, second;
+  unsigned modes = ~0u;
 };
 
 struct Arguments {

@@ -78,7 +78,8 @@ constexpr cli::Option options[] = {
     {"--plain", "", All},
     {"--title", "TEXT", All},
 };
-constexpr cli::Exclusion exclusions[] = {{"--extract", "--export"}, {"--utf8", "--cp437"}};
+// With --extract, --utf8 is the output's encoding, so a text may still be read as code page 437.
+constexpr cli::Exclusion exclusions[] = {{"--extract", "--export"}, {"--utf8", "--cp437", All & ~(1u << Extract)}};
 constexpr std::string_view exportFormats[] = {"txt", "ansi", "html", "png"};
 // The options that say how to read a text; they mean nothing for an image.
 constexpr std::string_view textOptions[] = {"--utf8", "--cp437", "--tabs", "--plain", "--title"};
@@ -261,9 +262,9 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
       std::find(std::begin(exportFormats), std::end(exportFormats), format) == std::end(exportFormats))
     return fail(io, "--export " + format + ": the formats are txt, ansi, html and png", 2);
   pack::SourceOptions source;
-  source.encoding = arguments.has("--utf8")    ? pack::Encoding::utf8
-                    : arguments.has("--cp437") ? pack::Encoding::cp437
-                                               : pack::Encoding::detect;
+  source.encoding = arguments.has("--utf8") && mode != Extract ? pack::Encoding::utf8
+                    : arguments.has("--cp437")                 ? pack::Encoding::cp437
+                                                               : pack::Encoding::detect;
   source.plain = arguments.has("--plain");
   if (arguments.has("--tabs")) {
     const std::string tabs = arguments.value("--tabs");
