@@ -46,6 +46,13 @@ expect_eq "$(row 1)" "one" "the native program's own document"
 keys Escape
 expect_eq "$(wait_exit)" "0" "exit status of the native program"
 
+# A native program whose trailer does not match its file is refused, not shown as the tour.
+cp "$WORK/notes" "$WORK/broken"
+printf '\xff' | dd of="$WORK/broken" bs=1 seek=$(($(stat -c %s "$WORK/broken") - 8)) conv=notrunc status=none
+expect_fail 1 "the trailer of the appended document does not match the file" "$WORK/broken"
+expect_fail 2 "an empty file name" "$BUILD/viewer" ""
+"$BUILD/viewer" --help | grep -q "q quits" || fail "--help does not list the Linux keys"
+
 # Packed again with the native program as the viewer, it carries the new document only.
 printf 'three\n' >"$WORK/other.txt"
 "$BUILD/viewer-pack" --native --viewer "$WORK/notes" -o "$WORK/other" "$WORK/other.txt"
