@@ -120,6 +120,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
   out.id = file.id();
   const std::string& name = file.name;
   std::vector<uint8_t> bytes;
+  bool appended = false;  // the bytes are what a trailer named: an image, whatever they hold
   if (file.regular()) {
     const uint64_t size = static_cast<uint64_t>(file.status.st_size);
     if (!file.readAt(0, static_cast<size_t>(std::min<uint64_t>(size, std::max(pack::MaxSourceBytes, MaxImageFile))),
@@ -147,6 +148,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
                       " bytes is larger than an image can be (" + std::to_string(MaxImageFile) + ")"};
         if (!file.readAt(found->offset, static_cast<size_t>(found->length), bytes))
           return {std::nullopt, false, out.id, file.error};
+        appended = true;
       } else if (size > pack::MaxSourceBytes) {
         return {std::nullopt, false, out.id,
                 name + ": file of " + std::to_string(size) +
@@ -160,9 +162,10 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     if (!startsWithMz(bytes)) {
       const std::span<const uint8_t> all(bytes);
       if (!more && bytes.size() >= document::TrailerSize && hasTrailerMagic(all.last(document::TrailerSize))) {
-        const auto appended = document::findAppendedImage(all);
-        if (!appended) return {std::nullopt, false, out.id, trailerMismatch(name)};
-        bytes.assign(appended->begin(), appended->end());
+        const auto image = document::findAppendedImage(all);
+        if (!image) return {std::nullopt, false, out.id, trailerMismatch(name)};
+        bytes.assign(image->begin(), image->end());
+        appended = true;
       } else if (more) {
         return {std::nullopt, false, out.id,
                 name + ": more than " + std::to_string(pack::MaxSourceBytes) + " bytes, more than a document holds"};
@@ -172,8 +175,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     }
   }
 
-  const bool image = startsWithMz(bytes);
-  if (image) {
+  if (appended || startsWithMz(bytes)) {
     document::ReadResult read = document::readImage(bytes, name);
     if (!read.image) return {std::nullopt, false, out.id, read.error};
     out.doc = std::move(read.image);

@@ -112,6 +112,8 @@ TEST(ViewerCommandLine, EveryKindOfFile) {
   writeFile(f.path("native"), program + image + std::string(trailer.begin(), trailer.end()));
   auto badTrailer = document::makeTrailer(program.size(), image.size() + 1);
   writeFile(f.path("badnative"), program + image + std::string(badTrailer.begin(), badTrailer.end()));
+  const auto junkTrailer = document::makeTrailer(program.size(), 4);
+  writeFile(f.path("junknative"), program + "junk" + std::string(junkTrailer.begin(), junkTrailer.end()));
   writeFile(f.path("unreadable"), "secret\n");
   ::chmod(f.path("unreadable").c_str(), 0);
 
@@ -132,6 +134,7 @@ TEST(ViewerCommandLine, EveryKindOfFile) {
       {"sparse.txt", 1, "sparse.txt: file of 3221225472 bytes is neither a document image nor a text"},
       {"short.exe", 1, "short.exe: file of 15 bytes is too short for a document image"},
       {"badnative", 1, "badnative: the trailer of the appended document does not match the file"},
+      {"junknative", 1, "junknative: not a DOS executable"},  // what a trailer names is an image, never a text
       {"/dev/zero", 1, "/dev/zero: is a character device, not a regular file"},
   };
   for (const Case& c : cases) {
