@@ -89,6 +89,7 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
                     : arguments.has("--cp437") ? Encoding::cp437
                                                : Encoding::detect;
   source.plain = arguments.has("--plain");
+  source.titleGiven = arguments.has("--title");
   if (arguments.has("--tabs")) {
     const std::string tabs = arguments.value("--tabs");
     char* end = nullptr;

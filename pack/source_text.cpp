@@ -81,12 +81,14 @@ SourceText convertSource(std::span<const uint8_t> source, std::string_view title
     out.unmappableCount = converted.unmappableCount;
     bytes = std::move(converted.bytes);
     document::FromUtf8 convertedTitle = document::fromUtf8(title);
-    if (!convertedTitle.error.empty()) {
+    if (!options.titleGiven && !convertedTitle.error.empty()) {
+      convertedTitle.bytes.assign(title.begin(), title.end());  // a file name that is not UTF-8, as it is
+    } else if (!convertedTitle.error.empty()) {
       out.error = "the title: " + convertedTitle.error.substr(convertedTitle.error.find(": ") + 2);
       out.titleError = true;
       return out;
     }
-    if (convertedTitle.unmappableCount) {
+    if (options.titleGiven && convertedTitle.unmappableCount) {
       out.error = "the title: " + unmappableMessage(convertedTitle.unmappable.front().character);
       out.titleError = true;
       return out;
@@ -96,6 +98,8 @@ SourceText convertSource(std::span<const uint8_t> source, std::string_view title
     bytes.assign(source.begin(), source.end());
     out.title = std::string(title);
   }
+  if (!options.titleGiven && out.title.size() > document::HeaderShownBytes)
+    out.title.resize(document::HeaderShownBytes);  // a long file name is cut to the header row
   if (out.title.size() > document::HeaderShownBytes) {
     out.error = "title of " + std::to_string(out.title.size()) + " bytes is longer than the 80 the header row shows";
     out.titleError = true;

@@ -16,6 +16,7 @@ struct SourceOptions {
   Encoding encoding = Encoding::detect;  // detect: valid UTF-8 beyond ASCII is UTF-8, else code page 437
   int tabStops = 0;                      // 0: a tab stays the byte 0x09
   bool plain = false;                    // no markup: every '~' is shown as it stands
+  bool titleGiven = true;                // false for a file name as title: cut to fit, never refused
 };
 
 // A place in the file, as FILE:LINE:COLUMN messages name it.

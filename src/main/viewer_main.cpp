@@ -40,7 +40,8 @@ constexpr const char* usage =
     "Keys: PgUp PgDn Home End, arrows (Left/Right pan 20 columns), F1-F10 anchors, F find,\n"
     "C continue, N line number, T write to a file or LPT1/LPT2, Ctrl+S/U timed scrolling, Esc quit;\n"
     "also q quits, Space and b page down and up, g and G go home and to the end, / finds,\n"
-    "Ctrl+L repaints, Ctrl+C quits, the mouse wheel scrolls three lines a notch.\n"
+    "Ctrl+L repaints, Ctrl+C quits (in a prompt it leaves the prompt, as Esc), the mouse wheel\n"
+    "scrolls three lines a notch.\n"
     "  --allow-commands  let the document of FILE run its embedded commands (off by default: a\n"
     "                    document from elsewhere would run them with your rights)\n"
     "  --no-mouse        leave the mouse to the terminal, for selecting text\n"
@@ -268,6 +269,7 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
                     : arguments.has("--cp437")                 ? pack::Encoding::cp437
                                                                : pack::Encoding::detect;
   source.plain = arguments.has("--plain");
+  source.titleGiven = arguments.has("--title");
   if (arguments.has("--tabs")) {
     const std::string tabs = arguments.value("--tabs");
     char* end = nullptr;

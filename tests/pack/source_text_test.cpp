@@ -36,6 +36,11 @@ TEST(SourceText, EncodingFoundOrGiven) {
     EXPECT_EQ(std::string(out.text.begin(), out.text.end()), c.bytes + "\r\n") << c.text;
     EXPECT_EQ(out.title, c.titleBytes) << c.text;
   }
+  // A file name as the title is cut to the header row and keeps what it can, never refused.
+  const auto named =
+      pack::convertSource(bytesOf("caf\xC3\xA9"), std::string(90, 'n') + "\xE2\x82\xAC", {.titleGiven = false});
+  EXPECT_EQ(named.error, "");
+  EXPECT_EQ(named.title, std::string(80, 'n'));
   const auto forced = pack::convertSource(bytesOf("caf\x82"), "t", {.encoding = Encoding::utf8});
   EXPECT_EQ(forced.error, "line 1, column 4: bytes that are not UTF-8");
 }
