@@ -53,8 +53,8 @@ constexpr const char* usage =
     "  --keys KEYS       for --export, for example \"PgDn F1 'abc' Enter Ctrl+S\"\n"
     "  -o OUT            for --extract and --export: the file to write (default: standard output)\n"
     "TEXT OPTIONS, for a FILE that is a text, as viewer-pack takes them (see viewer-pack(1)):\n"
-    "  --utf8, --cp437 (the encoding; without either it is found), --tabs N, --plain (no markup),\n"
-    "  --title TEXT\n"
+    "  --utf8, --cp437 (the encoding; without either it is found; with --extract, --utf8 is the\n"
+    "  output's), --tabs N, --plain (no markup: every '~' as it stands), --title TEXT\n"
     "The markup is described in viewer-markup(5).\n"
     "  --help, --version\n";
 
