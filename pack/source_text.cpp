@@ -13,6 +13,9 @@ namespace pack {
 
 namespace {
 
+// The Left and Right keys pan by this many bytes.
+constexpr size_t PanStep = 20;
+
 bool isHex(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
 
 std::string_view asText(std::span<const uint8_t> bytes) {
@@ -44,17 +47,34 @@ std::string unmappableMessage(char32_t c) {
 std::vector<uint8_t> plainText(std::span<const uint8_t> bytes) {
   std::vector<uint8_t> out;
   out.reserve(bytes.size() + bytes.size() / 32);
+  size_t column = 0;  // bytes since the line's start, as a pan counts them
+  auto put = [&](std::initializer_list<uint8_t> unit) {
+    out.insert(out.end(), unit);
+    column += unit.size();
+  };
   for (size_t i = 0; i < bytes.size(); ++i) {
     const uint8_t b = bytes[i];
-    out.push_back(b);
-    if (b != '~' || i + 1 >= bytes.size()) continue;
-    const uint8_t next = bytes[i + 1];
-    if (next == '#' && i + 2 < bytes.size() && bytes[i + 2] >= '0' && bytes[i + 2] <= '9') {
+    if (b == '\n') {
+      out.push_back(b);
+      column = 0;
+      continue;
+    }
+    const uint8_t next = i + 1 < bytes.size() ? bytes[i + 1] : '\n';
+    const bool startsMarkup = next == '/' || next == '#' || isHex(next);
+    if (b != '~') {
+      put({b});
+    } else if (next == '#' && i + 2 < bytes.size() && bytes[i + 2] >= '0' && bytes[i + 2] <= '9') {
       // "~~#5" still holds the bytes of an anchor, which F5 would find; the colour code "~1F" between
       // the '~' and the '#' keeps them apart and changes nothing, a plain text never leaving 0x1F.
-      out.insert(out.end(), {'~', '~', '1', 'F'});
-    } else if (next == '~' || next == '{' || next == '/' || next == '#' || isHex(next)) {
-      out.push_back('~');  // "~~" shows one '~'; before any other byte a '~' shows as it stands
+      put({'~', '~', '~', '1', 'F'});
+    } else if (startsMarkup && column % PanStep == PanStep - 1) {
+      // A pan starts drawing at a multiple of 20 bytes: between the two '~' of this pair it would
+      // read the second one with the byte after it as markup, so "~1F" stands between them.
+      put({'~', '~', '~', '1', 'F'});
+    } else if (startsMarkup || next == '~' || next == '{') {
+      put({'~', '~'});  // "~~" shows one '~'; before any other byte a '~' shows as it stands
+    } else {
+      put({'~'});
     }
   }
   return out;

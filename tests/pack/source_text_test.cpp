@@ -62,6 +62,18 @@ TEST(SourceText, PlainShowsEveryTilde) {
     session.run();
     EXPECT_EQ(session.rowStart(1, c.text.size()), c.text);
   }
+  // Whatever multiple of 20 bytes a pan skips, no '~' of the plain text acts as markup.
+  std::string line;
+  for (int k = 0; k < 20; ++k) line += std::string(static_cast<size_t>(k), 'x') + "~/Q~1E~/X{ls}~#5~~/ ";
+  const auto packed = pack::plainText(bytesOf(line + "\n"));
+  std::string text(packed.begin(), packed.end());
+  for (int pans = 0; pans * 20 < static_cast<int>(text.size()); ++pans) {
+    testing_support::Session session(text + text);
+    for (int k = 0; k < pans; ++k) session.press(testing_support::keys::Right);
+    session.run();
+    EXPECT_FALSE(session.ended) << pans;                                                        // no "~/Q" ever read
+    for (int c = 0; c < 80; ++c) ASSERT_EQ(session.attribute(2, c), 0x1F) << pans << " " << c;  // no "~1E"
+  }
   // Tabs are expanded before the '~' are doubled, so the stops follow the text as written.
   const auto out = pack::convertSource(bytesOf("~1\tx"), "t", {.tabStops = 4, .plain = true});
   EXPECT_EQ(std::string(out.text.begin(), out.text.end()), "~~1  x\r\n");
