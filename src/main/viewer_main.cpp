@@ -130,10 +130,12 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     if (startsWithMz(bytes)) {
       if (bytes.size() > MaxImageFile) {  // bytes after an image are padding, never read
         const uint32_t pages = document::readWord(bytes, document::exe::Pages);
-        if (pages * 512ull > MaxImageFile + 511)
+        const uint32_t lastPage = document::readWord(bytes, document::exe::LastPageBytes);
+        const uint64_t loadSize = pages * 512ull - (lastPage && lastPage < 512 ? 512 - lastPage : 0);
+        if (loadSize > MaxImageFile)
           return {std::nullopt, false, out.id,
-                  name + ": header gives " + std::to_string(pages) + " pages, more than a document image holds (" +
-                      std::to_string(MaxImageFile) + " bytes)"};
+                  name + ": header gives " + std::to_string(loadSize) + " bytes, more than a document image holds (" +
+                      std::to_string(MaxImageFile) + ")"};
         bytes.resize(MaxImageFile);
       }
     } else if (size >= document::TrailerSize) {

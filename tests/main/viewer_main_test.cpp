@@ -104,6 +104,10 @@ TEST(ViewerCommandLine, EveryKindOfFile) {
   writeFile(padded, imageOf("padded\n"));
   ASSERT_EQ(::truncate(padded.c_str(), 2ll << 30), 0);  // archive padding after the image, never read
   writeFile(f.path("short.exe"), "MZ not an image");
+  std::string big = imageOf("big\n");
+  big[4] = '\x00', big[5] = '\x02';  // 512 pages: 256 KB, more than the 64 KB segment
+  writeFile(f.path("big.exe"), big);
+  ASSERT_EQ(::truncate(f.path("big.exe").c_str(), 1 << 20), 0);
   const std::string image = imageOf("appended\n");
   std::string program =
       "\x7f"
@@ -132,6 +136,7 @@ TEST(ViewerCommandLine, EveryKindOfFile) {
       {"fifo", 1, "fifo: is a FIFO, not a regular file"},
       {"dangling", 1, "dangling: cannot open: No such file or directory"},
       {"sparse.txt", 1, "sparse.txt: file of 3221225472 bytes is neither a document image nor a text"},
+      {"big.exe", 1, "big.exe: header gives 261809 bytes, more than a document image holds (65344)"},
       {"short.exe", 1, "short.exe: file of 15 bytes is too short for a document image"},
       {"badnative", 1, "badnative: the trailer of the appended document does not match the file"},
       {"junknative", 1, "junknative: not a DOS executable"},  // what a trailer names is an image, never a text
