@@ -69,6 +69,23 @@ int fail(const cli::Io& io, const std::string& message, int status) {
 
 }  // namespace
 
+std::string sourceOptionsFrom(const cli::Arguments& arguments, bool utf8ForInput, SourceOptions& options) {
+  options.encoding = arguments.has("--utf8") && utf8ForInput ? Encoding::utf8
+                     : arguments.has("--cp437")              ? Encoding::cp437
+                                                             : Encoding::detect;
+  options.plain = arguments.has("--plain");
+  options.titleGiven = arguments.has("--title");
+  if (arguments.has("--tabs")) {
+    const std::string tabs = arguments.value("--tabs");
+    char* end = nullptr;
+    const long n = std::strtol(tabs.c_str(), &end, 10);
+    if (tabs.empty() || *end || n < 1 || n > 80)
+      return "--tabs " + tabs + ": expected a number of columns from 1 to 80";
+    options.tabStops = static_cast<int>(n);
+  }
+  return {};
+}
+
 int packMain(std::span<const std::string> args, const cli::Io& io) {
   const cli::Arguments arguments = cli::parseArguments(options, args);
   if (arguments.has("--help") || arguments.has("-h"))
@@ -85,19 +102,7 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
     return fail(io, "--viewer goes with --native (see --help)", 2);
 
   SourceOptions source;
-  source.encoding = arguments.has("--utf8")    ? Encoding::utf8
-                    : arguments.has("--cp437") ? Encoding::cp437
-                                               : Encoding::detect;
-  source.plain = arguments.has("--plain");
-  source.titleGiven = arguments.has("--title");
-  if (arguments.has("--tabs")) {
-    const std::string tabs = arguments.value("--tabs");
-    char* end = nullptr;
-    const long n = std::strtol(tabs.c_str(), &end, 10);
-    if (tabs.empty() || *end || n < 1 || n > 80)
-      return fail(io, "--tabs " + tabs + ": expected a number of columns from 1 to 80", 2);
-    source.tabStops = static_cast<int>(n);
-  }
+  if (std::string e = sourceOptionsFrom(arguments, true, source); !e.empty()) return fail(io, e, 2);
   if (arguments.operands.empty()) return fail(io, "no input file (see --help)", 2);
   if (arguments.operands.size() > 1)
     return fail(io, "more than one input file: " + arguments.operands[0] + " and " + arguments.operands[1], 2);

@@ -19,6 +19,7 @@
 #include "document/image.h"
 #include "export_command.h"
 #include "image_writer.h"
+#include "pack_main.h"
 #include "source_text.h"
 #include "viewer/viewer.h"
 
@@ -267,19 +268,7 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
       std::find(std::begin(exportFormats), std::end(exportFormats), format) == std::end(exportFormats))
     return fail(io, "--export " + format + ": the formats are txt, ansi, html and png", 2);
   pack::SourceOptions source;
-  source.encoding = arguments.has("--utf8") && mode != Extract ? pack::Encoding::utf8
-                    : arguments.has("--cp437")                 ? pack::Encoding::cp437
-                                                               : pack::Encoding::detect;
-  source.plain = arguments.has("--plain");
-  source.titleGiven = arguments.has("--title");
-  if (arguments.has("--tabs")) {
-    const std::string tabs = arguments.value("--tabs");
-    char* end = nullptr;
-    const long n = std::strtol(tabs.c_str(), &end, 10);
-    if (tabs.empty() || *end || n < 1 || n > 80)
-      return fail(io, "--tabs " + tabs + ": expected a number of columns from 1 to 80", 2);
-    source.tabStops = static_cast<int>(n);
-  }
+  if (std::string e = pack::sourceOptionsFrom(arguments, mode != Extract, source); !e.empty()) return fail(io, e, 2);
   if (arguments.operands.size() > 1)
     return fail(io, "more than one file: " + arguments.operands[0] + " and " + arguments.operands[1], 2);
   if (arguments.has("-o") && arguments.value("-o").empty()) return fail(io, "-o: an empty file name", 2);
