@@ -2,6 +2,7 @@
 #include "cli/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,11 @@ bool InputFile::readStream(size_t limit, std::vector<uint8_t>& bytes, bool& more
   while (done < bytes.size()) {
     const ssize_t n = ::read(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {  // a stream another program left non-blocking
+      pollfd ready{fd_, POLLIN, 0};
+      ::poll(&ready, 1, -1);
+      continue;
+    }
     if (n < 0) {
       error = name + ": cannot read: " + std::strerror(errno);
       return false;

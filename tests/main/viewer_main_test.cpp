@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "document/appended.h"
 #include "image_writer.h"
@@ -171,6 +172,22 @@ TEST(ViewerCommandLine, StandardInput) {
   EXPECT_EQ(image.status, 0) << image.err;
   EXPECT_NE(image.out.find("Piped"), std::string::npos);
   EXPECT_NE(image.out.find("an image"), std::string::npos);
+  // A pipe, left non-blocking by whoever made it, is waited on rather than refused.
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe2(pipeEnds, O_NONBLOCK), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(::write(pipeEnds[1], "late\n", 5), 5);
+    ::close(pipeEnds[1]);
+  });
+  const int out = ::memfd_create("out", 0), err = ::memfd_create("err", 0);
+  const std::vector<std::string> args = {"--extract", "-"};
+  EXPECT_EQ(viewer_main::viewerMain(args, {pipeEnds[0], out, err}), 0);
+  writer.join();
+  char buffer[16] = {};
+  EXPECT_EQ(::pread(out, buffer, sizeof buffer - 1, 0), 6);
+  EXPECT_STREQ(buffer, "late\r\n");
+  for (int fd : {pipeEnds[0], out, err}) ::close(fd);
   const Ran titled = viewer({"--export", "txt", "-"}, "x\n");
   EXPECT_NE(titled.out.substr(0, 81).find("standard input"), std::string::npos) << titled.out;
 }
