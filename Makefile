@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 30
 SHELL := /bin/bash
-FUZZ_TARGETS = image_reader converter key_decoder viewer
+FUZZ_TARGETS = image_reader converter key_decoder viewer viewer_cli pack_cli
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp
 
@@ -46,6 +46,7 @@ deb: build
 	cd $(BUILD) && cpack -G DEB
 
 # libFuzzer, with clang's runtime; each target starts from its seeds in tests/fuzz/corpus.
+# The artifact path is absolute: the command-line targets run inside a scratch directory.
 fuzz: $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DVIEWER_FUZZ=ON -DVIEWER_SANITIZE=address,undefined
@@ -53,7 +54,7 @@ fuzz: $(BUILD)/build.ninja
 	for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(BUILD)-fuzz/corpus/$$t && \
 	  $(SANITIZER_ENV) $(BUILD)-fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=$(BUILD)-fuzz/$$t- $(BUILD)-fuzz/corpus/$$t tests/fuzz/corpus/$$t 2>&1 \
+	    -artifact_prefix=$(abspath $(BUILD))-fuzz/$$t- $(BUILD)-fuzz/corpus/$$t tests/fuzz/corpus/$$t 2>&1 \
 	    | grep -E '^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)|Test unit written' ; \
 	  test $${PIPESTATUS[0]} -eq 0 || exit 1; \
 	done

@@ -14,7 +14,7 @@ constexpr int ScreenColumns = vocab::Columns;
 constexpr int BodyRows = vocab::BodyRows;
 constexpr int PanStep = 20;
 constexpr size_t HeaderWidth = vocab::HeaderWidth, FooterWidth = vocab::KeyHelpWidth,
-                 SearchCapacity = vocab::SearchFieldCapacity;
+                 SearchCapacity = vocab::SearchFieldCapacity, MaxCommand = vocab::CommandCapacity;
 
 bool isHex(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
 bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
@@ -159,6 +159,7 @@ class Checker {
                  "header text of " + std::to_string(d.argument.size()) + " bytes: the header row shows 80");
         if (selector == 'F' && d.argument.size() > FooterWidth)
           report(line, start, "footer text of " + std::to_string(d.argument.size()) + " bytes: the key help holds 63");
+        if (selector == 'X') command(line, start, d.argument);
         break;
       }
       case '{':
@@ -188,12 +189,28 @@ class Checker {
         }
         report(line, start,
                "selector " + shown(selector) +
-                   " has no meaning: it is consumed and ignored (selectors are upper-case letters, "
-                   "digits and '{')");
+                   " has no meaning: it is consumed and ignored (the selectors are U D T S B Z Q O N W X H F P "
+                   "R, the digits and '{')");
         return p;
     }
     directives_.push_back(std::move(d));
     return p;
+  }
+
+  // A command runs with the rights of whoever starts a native program: each one is listed.
+  void command(int line, size_t start, const std::string& text) {
+    if (text.size() > MaxCommand)
+      report(line, start,
+             "a command of " + std::to_string(text.size()) + " bytes will not run (at most " +
+                 std::to_string(MaxCommand) + ")");
+    else if (text.find('\0') != std::string::npos)
+      report(line, start, "a command holding a NUL byte will not run");
+    else
+      findings_.push_back({line + 1, static_cast<int>(start) + 1,
+                           "note: the command \"" + text +
+                               "\" runs whenever this line is drawn, for whoever starts "
+                               "a native program made from this document",
+                           true});
   }
 
   bool holds(int line, const std::string& text) const {

@@ -11,6 +11,7 @@ struct Finding {
   int line;    // from 1
   int column;  // from 1: the byte of the '~' that starts the markup
   std::string message;
+  bool note = false;  // information for the author (a command the document runs), not a fault
 };
 
 // `text` is CR LF lines, as prepareText makes them.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace charset {
 
@@ -62,44 +63,106 @@ std::string toUtf8(std::span<const uint8_t> text) {
   return out;
 }
 
+namespace {
+
+// One UTF-8 character at `i`: its code point and length, or length 0 when the bytes are not UTF-8.
+std::pair<char32_t, size_t> decode(std::string_view text, size_t i) {
+  const uint8_t lead = static_cast<uint8_t>(text[i]);
+  if (lead < 0x80) return {lead, 1};
+  const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
+  if (length == 0 || i + length > text.size()) return {0, 0};
+  char32_t c = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    const uint8_t b = static_cast<uint8_t>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return {0, 0};
+    c = c << 6 | (b & 0x3F);
+  }
+  if ((length == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)))
+    return {0, 0};  // overlong, a surrogate, or past U+10FFFF
+  return {c, length};
+}
+
+// The Latin-1 capitals with one accent, as base letter and combining mark; each small letter is
+// its capital + 0x20 with the small base. These cover every accented letter of code page 437.
+struct Composition {
+  char32_t composed;
+  char base;
+  char32_t mark;
+};
+constexpr Composition capitals[] = {{0xC0, 'A', 0x300}, {0xC1, 'A', 0x301}, {0xC2, 'A', 0x302}, {0xC3, 'A', 0x303},
+                                    {0xC4, 'A', 0x308}, {0xC5, 'A', 0x30A}, {0xC7, 'C', 0x327}, {0xC8, 'E', 0x300},
+                                    {0xC9, 'E', 0x301}, {0xCA, 'E', 0x302}, {0xCB, 'E', 0x308}, {0xCC, 'I', 0x300},
+                                    {0xCD, 'I', 0x301}, {0xCE, 'I', 0x302}, {0xCF, 'I', 0x308}, {0xD1, 'N', 0x303},
+                                    {0xD2, 'O', 0x300}, {0xD3, 'O', 0x301}, {0xD4, 'O', 0x302}, {0xD5, 'O', 0x303},
+                                    {0xD6, 'O', 0x308}, {0xD9, 'U', 0x300}, {0xDA, 'U', 0x301}, {0xDB, 'U', 0x302},
+                                    {0xDC, 'U', 0x308}, {0xDD, 'Y', 0x301}};
+
+std::optional<char32_t> compose(char32_t base, char32_t mark) {
+  if (base == 'y' && mark == 0x308) return 0xFF;  // ÿ; its capital lies outside Latin-1
+  for (const Composition& c : capitals) {
+    if (c.mark != mark) continue;
+    if (base == static_cast<char32_t>(c.base)) return c.composed;
+    if (base == static_cast<char32_t>(c.base + 0x20)) return c.composed + 0x20;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool isUtf8BeyondAscii(std::string_view text) {
+  bool beyond = false;
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t length = decode(text, i).second;
+    if (length == 0) return false;
+    beyond = true;
+    i += length;
+  }
+  return beyond;
+}
+
 FromUtf8 fromUtf8(std::string_view text) {
   FromUtf8 out;
   out.bytes.reserve(text.size());
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   size_t line = 1, column = 1;
   for (size_t i = 0; i < text.size();) {
-    const uint8_t lead = static_cast<uint8_t>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    bool valid = (lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4)) && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      const uint8_t b = static_cast<uint8_t>(text[i + k]);
-      valid = (b & 0xC0) == 0x80;
-      c = c << 6 | (b & 0x3F);
-    }
-    auto where = [&] { return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": "; };
-    if (!valid) {
-      out.error = where() + "bytes that are not UTF-8";
+    auto [c, length] = decode(text, i);
+    if (length == 0) {
+      out.error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": bytes that are not UTF-8";
       return out;
+    }
+    i += length;
+    if (i < text.size()) {
+      const auto [mark, markLength] = decode(text, i);
+      if (markLength)
+        if (const auto composed = compose(c, mark)) {
+          c = *composed;
+          i += markLength;
+        }
     }
     std::optional<uint8_t> byte;
     if (c < 0x20 || c == 0x7F)
       byte = static_cast<uint8_t>(c);
     else
       byte = cp437FromUnicode(c);
-    if (!byte) {
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-      out.error = where() + code + " " + std::string(text.substr(i, length)) + " has no code page 437 form";
-      return out;
+    if (byte) {
+      out.bytes.push_back(*byte);
+    } else if (out.unmappableCount++ < FromUtf8::MaxUnmappable) {
+      out.unmappable.push_back({line, column, c});
     }
-    out.bytes.push_back(*byte);
     if (c == '\n') {
       ++line;
       column = 1;
     } else {
       ++column;
     }
-    i += length;
   }
   return out;
 }

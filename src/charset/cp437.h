@@ -22,13 +22,26 @@ void appendGlyph(std::string& out, uint8_t byte);
 // The text with each byte as the UTF-8 of its glyph; CR and LF stay line ends.
 std::string toUtf8(std::span<const uint8_t> text);
 
-struct FromUtf8 {
-  std::vector<uint8_t> bytes;
-  std::string error;  // "line L, column C: ..." for the first character that has no byte
+struct Unmappable {
+  size_t line, column;  // from 1; the column counts characters
+  char32_t character;
 };
 
-// UTF-8 text as code page 437 bytes: each character becomes the byte whose glyph it is; the
-// control characters (TAB, CR, LF and the rest) stay the bytes they are.
+struct FromUtf8 {
+  std::vector<uint8_t> bytes;
+  std::string error;                   // "line L, column C: ..." where the text stops being UTF-8
+  std::vector<Unmappable> unmappable;  // the first MaxUnmappable characters that have no byte
+  size_t unmappableCount = 0;          // all of them
+  static constexpr size_t MaxUnmappable = 20;
+};
+
+// UTF-8 text as code page 437 bytes: a byte-order mark at the start is dropped; a letter followed
+// by a combining accent is taken as the precomposed letter; each character becomes the byte whose
+// glyph it is; the control characters (TAB, CR, LF and the rest) stay the bytes they are. A
+// character with no byte is listed and left out.
 FromUtf8 fromUtf8(std::string_view text);
+
+// True when `text` is valid UTF-8 holding at least one character beyond ASCII.
+bool isUtf8BeyondAscii(std::string_view text);
 
 }  // namespace charset

@@ -21,7 +21,8 @@ head -c 70000 /dev/zero | tr '\0' 'x' >"$WORK/big.txt"
 expect_fail 2 "unknown option --bogus" "$BUILD/viewer" --bogus
 expect_fail 2 "more than one file" "$BUILD/viewer" a b
 expect_fail 1 "$WORK/missing.exe: cannot open" "$BUILD/viewer" "$WORK/missing.exe"
-expect_fail 1 "$WORK/notes.txt: not a DOS executable" "$BUILD/viewer" "$WORK/notes.txt"
+printf 'MZ not an image\n' >"$WORK/mz.txt"
+expect_fail 1 "$WORK/mz.txt: file of 16 bytes is too short" "$BUILD/viewer" "$WORK/mz.txt"
 expect_fail 2 "no input file" "$BUILD/viewer-pack"
 expect_fail 2 "title of 81 bytes" "$BUILD/viewer-pack" --title "$(printf 'x%.0s' $(seq 81))" "$WORK/notes.txt"
 expect_fail 1 "line 1 holds a CR" "$BUILD/viewer-pack" -o "$WORK/x.exe" "$WORK/cr.txt"
@@ -45,6 +46,13 @@ expect_eq "$(row 1)" "one" "the native program's own document"
 keys Escape
 expect_eq "$(wait_exit)" "0" "exit status of the native program"
 
+# A native program whose trailer does not match its file is refused, not shown as the tour.
+cp "$WORK/notes" "$WORK/broken"
+printf '\xff' | dd of="$WORK/broken" bs=1 seek=$(($(stat -c %s "$WORK/broken") - 8)) conv=notrunc status=none
+expect_fail 1 "the trailer of the appended document does not match the file" "$WORK/broken"
+expect_fail 2 "an empty file name" "$BUILD/viewer" ""
+"$BUILD/viewer" --help | grep -q "q quits" || fail "--help does not list the Linux keys"
+
 # Packed again with the native program as the viewer, it carries the new document only.
 printf 'three\n' >"$WORK/other.txt"
 "$BUILD/viewer-pack" --native --viewer "$WORK/notes" -o "$WORK/other" "$WORK/other.txt"
@@ -58,7 +66,7 @@ printf 'caf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n\tx\n' >"$WORK/utf8.tx
 expect_eq "$("$BUILD/viewer" --extract "$WORK/utf8.exe" | od -An -tx1 | tr -d ' \n')" "6361668220c9cdbb0d0a20202020780d0a" "UTF-8 packed as code page 437, tabs expanded"
 expect_eq "$("$BUILD/viewer" --extract --utf8 "$WORK/utf8.exe" | tr -d '\r' | head -1)" "café ╔═╗" "--extract --utf8"
 printf 'price \xe2\x82\xac5\n' >"$WORK/euro.txt"
-expect_fail 1 "line 1, column 7: U+20AC € has no code page 437 form" "$BUILD/viewer-pack" --utf8 -o "$WORK/e.exe" "$WORK/euro.txt"
+expect_fail 1 "$WORK/euro.txt:1:7: U+20AC € has no code page 437 form" "$BUILD/viewer-pack" --utf8 -o "$WORK/e.exe" "$WORK/euro.txt"
 printf 'intro\n~/u here\n' >"$WORK/faulty.txt"
 rc=0
 report=$("$BUILD/viewer-pack" --check "$WORK/faulty.txt") || rc=$?

@@ -33,8 +33,7 @@ start 60 20 "$BUILD/viewer"
 expect_eq "$(wait_exit)" "0" "exit status in a small terminal"
 expect_match "$(screen)" "Wrong video mode, cannot display text" "refusal message"
 
-# Standard output not a terminal.
+# Standard output not a terminal: the document's text goes out, as less does (see cli.sh).
 "$BUILD/viewer" >"$WORK/out" </dev/null
-expect_eq "$(head -c 6 "$WORK/out")" $'\aWrong' "refusal bytes"
-grep -q $'cannot display text\r$' "$WORK/out" || fail "the message does not end in CR LF"
+expect_eq "$(head -1 "$WORK/out" | od -An -c | tr -s ' ')" " ~ 1 F \\n" "the text instead of the screen"
 pass

@@ -6,7 +6,8 @@ source "$(dirname "$0")/lib.sh"
 (cd "$WORK" && cpack --config "$BUILD/CPackConfig.cmake" -G DEB -B "$WORK/pkg" >"$WORK/cpack.log" 2>&1) || fail "cpack: $(cat "$WORK/cpack.log")"
 deb=$(ls "$WORK"/pkg/viewer_*.deb)
 dpkg -x "$deb" "$WORK/root"
-for f in usr/bin/viewer usr/bin/viewer-pack usr/share/man/man1/viewer.1 usr/share/man/man1/viewer-pack.1; do
+for f in usr/bin/viewer usr/bin/viewer-pack usr/share/man/man1/viewer.1 usr/share/man/man1/viewer-pack.1 \
+  usr/share/man/man5/viewer-markup.5; do
   [[ -e $WORK/root/$f ]] || fail "the package has no $f"
 done
 expect_match "$("$WORK/root/usr/bin/viewer" --version)" "viewer 0.1.0" "the installed viewer's version"

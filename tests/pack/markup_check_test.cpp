@@ -8,8 +8,15 @@
 
 namespace {
 
-std::vector<pack::Finding> check(const std::string& text) {
+std::vector<pack::Finding> checkAll(const std::string& text) {
   return pack::checkMarkup(pack::prepareText(std::vector<uint8_t>(text.begin(), text.end())).text);
+}
+
+// The faults alone, without the notes that list commands.
+std::vector<pack::Finding> check(const std::string& text) {
+  auto findings = checkAll(text);
+  std::erase_if(findings, [](const pack::Finding& f) { return f.note; });
+  return findings;
 }
 
 std::string filler(int n) {
@@ -26,6 +33,9 @@ TEST(MarkupCheck, FaultyDocuments) {
   };
   const std::vector<Case> cases = {
       {filler(30) + "a ~/u b\n", 31, 3, "selector 'u' has no meaning"},
+      {filler(30) + "a ~/K b\n", 31, 3, "the selectors are U D T S B Z Q O N W X H F P R, the digits and '{'"},
+      {filler(30) + "~/X{" + std::string(129, 'c') + "}\n", 31, 1, "a command of 129 bytes will not run (at most 128)"},
+      {filler(30) + "~/X{a" + std::string(1, '\0') + "b}\n", 31, 1, "a command holding a NUL byte will not run"},
       {filler(30) + "~/H{no end\n", 31, 1, "argument without '}'"},
       {filler(30) + "~/H{" + std::string(81, 'h') + "}\n", 31, 1, "header text of 81 bytes"},
       {filler(30) + "~/F{" + std::string(64, 'f') + "}\n", 31, 1, "footer text of 64 bytes"},
@@ -50,6 +60,16 @@ TEST(MarkupCheck, FaultyDocuments) {
     EXPECT_EQ(findings[0].column, c.column) << c.message;
     EXPECT_NE(findings[0].message.find(c.message), std::string::npos) << findings[0].message;
   }
+}
+
+// A packed native program runs every command for whoever starts it: each is listed, none is a fault.
+TEST(MarkupCheck, ListsEveryCommand) {
+  const auto findings = checkAll(filler(30) + "run ~/X{ls -l} and ~/X{" + std::string(128, 'c') + "}\n");
+  ASSERT_EQ(findings.size(), 2u);
+  for (const auto& f : findings) EXPECT_TRUE(f.note) << f.message;
+  EXPECT_EQ(findings[0].column, 5);
+  EXPECT_EQ(findings[0].message.substr(0, 25), "note: the command \"ls -l\"");
+  EXPECT_EQ(findings[1].column, 20);
 }
 
 TEST(MarkupCheck, SilentOnSoundMarkup) {

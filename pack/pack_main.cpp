@@ -1,0 +1,176 @@
+// viewer-pack's command line: the option table, reading the input, and writing the image or program.
+#include "pack_main.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "cli/files.h"
+#include "cli/options.h"
+#include "document/appended.h"
+#include "image_writer.h"
+#include "markup_check.h"
+#include "source_text.h"
+
+namespace pack {
+
+namespace {
+
+constexpr const char* usage =
+    "usage: viewer-pack [--title TEXT] [--native [--viewer PATH]] [ENCODING] [--tabs N] [--plain] [-o OUT] INPUT\n"
+    "       viewer-pack --check [ENCODING] [--tabs N] [--plain] INPUT\n"
+    "Packs the text file INPUT into a document image that `viewer OUT` shows; the markup is\n"
+    "described in viewer-markup(5).\n"
+    "  --title TEXT   the title on the header row (default: INPUT's file name), at most 80 characters\n"
+    "  --native       write a self-displaying program instead: the viewer with the document appended\n"
+    "  --viewer PATH  the viewer program to copy for --native (default: the viewer beside viewer-pack)\n"
+    "  -o OUT         the file to write (default: INPUT with .exe, or without an extension for --native);\n"
+    "                 never INPUT itself\n"
+    "  ENCODING       without one, INPUT is UTF-8 if it is valid UTF-8 with characters beyond ASCII,\n"
+    "                 else code page 437 bytes; the title follows the text\n"
+    "    --utf8       INPUT is UTF-8: each character becomes its code page 437 byte\n"
+    "    --cp437      INPUT is code page 437 bytes, taken as they are\n"
+    "  --tabs N       expand tabs to stops every N columns (without it a tab stays the byte 0x09)\n"
+    "  --plain        INPUT holds no markup: every '~' is shown as it stands\n"
+    "  --check        write nothing; report each place where the markup will not do what it seems\n"
+    "                 to mean and each command the document runs, as FILE:LINE:COLUMN: message,\n"
+    "                 and exit 1 if there is any fault\n";
+
+enum Mode : unsigned { Pack, Check };
+constexpr unsigned Both = 1u << Pack | 1u << Check;
+constexpr std::string_view modeNames[] = {"packing", "--check"};
+
+// Every option, with the modes it goes with; a new output format adds its row here.
+constexpr cli::Option options[] = {
+    {"--help", "", Both},         {"-h", "", Both},
+    {"--version", "", Both},      {"--title", "TEXT", 1u << Pack},
+    {"--native", "", 1u << Pack}, {"--viewer", "PATH", 1u << Pack},
+    {"-o", "OUT", 1u << Pack},    {"--utf8", "", Both},
+    {"--cp437", "", Both},        {"--tabs", "N", Both},
+    {"--plain", "", Both},        {"--check", "", 1u << Check},
+};
+constexpr cli::Exclusion exclusions[] = {{"--utf8", "--cp437"}};
+
+// The largest viewer program --native copies.
+constexpr uint64_t MaxViewerBytes = 1ull << 30;
+
+std::string besideMe(const char* name) {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string(name) : (self.parent_path() / name).string();
+}
+
+int fail(const cli::Io& io, const std::string& message, int status) {
+  cli::say(io, "viewer-pack", message);
+  return status;
+}
+
+}  // namespace
+
+std::string sourceOptionsFrom(const cli::Arguments& arguments, bool utf8ForInput, SourceOptions& options) {
+  options.encoding = arguments.has("--utf8") && utf8ForInput ? Encoding::utf8
+                     : arguments.has("--cp437")              ? Encoding::cp437
+                                                             : Encoding::detect;
+  options.plain = arguments.has("--plain");
+  options.titleGiven = arguments.has("--title");
+  if (arguments.has("--tabs")) {
+    const std::string tabs = arguments.value("--tabs");
+    char* end = nullptr;
+    const long n = std::strtol(tabs.c_str(), &end, 10);
+    if (tabs.empty() || *end || n < 1 || n > 80)
+      return "--tabs " + tabs + ": expected a number of columns from 1 to 80";
+    options.tabStops = static_cast<int>(n);
+  }
+  return {};
+}
+
+int packMain(std::span<const std::string> args, const cli::Io& io) {
+  const cli::Arguments arguments = cli::parseArguments(options, args);
+  if (arguments.has("--help") || arguments.has("-h"))
+    return cli::writeAll(io.out, usage, std::char_traits<char>::length(usage)) ? 0 : 1;
+  if (arguments.has("--version")) {
+    const std::string version = "viewer-pack " VIEWER_VERSION "\n";
+    return cli::writeAll(io.out, version.data(), version.size()) ? 0 : 1;
+  }
+  if (!arguments.error.empty()) return fail(io, arguments.error + " (see --help)", 2);
+  const unsigned mode = arguments.has("--check") ? Check : Pack;
+  if (std::string e = cli::checkCombination(options, exclusions, arguments, mode, modeNames); !e.empty())
+    return fail(io, e + " (see --help)", 2);
+  if (arguments.has("--viewer") && !arguments.has("--native"))
+    return fail(io, "--viewer goes with --native (see --help)", 2);
+
+  SourceOptions source;
+  if (std::string e = sourceOptionsFrom(arguments, true, source); !e.empty()) return fail(io, e, 2);
+  if (arguments.operands.empty()) return fail(io, "no input file (see --help)", 2);
+  if (arguments.operands.size() > 1)
+    return fail(io, "more than one input file: " + arguments.operands[0] + " and " + arguments.operands[1], 2);
+  const std::string input = arguments.operands[0];
+  if (input == "-") return fail(io, "INPUT is a file name; standard input is not read (see --help)", 2);
+  const bool native = arguments.has("--native");
+  const std::string title =
+      arguments.has("--title") ? arguments.value("--title") : std::filesystem::path(input).filename().string();
+
+  std::vector<uint8_t> bytes;
+  cli::FileId inputId;
+  if (std::string e = cli::readRegularFile(input, MaxSourceBytes, bytes, &inputId); !e.empty()) return fail(io, e, 1);
+  const SourceText text = convertSource(bytes, title, source);
+  if (text.titleError) return fail(io, text.error, 2);
+  if (!text.error.empty()) return fail(io, input + ": " + text.error, 1);
+
+  const std::string tooBig = text.unmappableCount ? "" : checkSize(text.text);
+  std::string report;  // FILE:LINE:COLUMN lines
+  auto place = [&](size_t line, size_t column, const std::string& message) {
+    report += input + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message + "\n";
+  };
+  for (const SourceFinding& u : text.unmappable) place(u.line, u.column, u.message);
+  if (text.unmappableCount > text.unmappable.size())
+    report += input + ": and " + std::to_string(text.unmappableCount - text.unmappable.size()) +
+              " more characters with no code page 437 form\n";
+
+  if (mode == Check) {
+    bool faults = text.unmappableCount > 0 || !tooBig.empty();
+    if (!source.plain)
+      for (const Finding& f : checkMarkup(text.text)) {
+        place(static_cast<size_t>(f.line), static_cast<size_t>(f.column), f.message);
+        faults = faults || !f.note;
+      }
+    if (!tooBig.empty()) place(1, 1, tooBig);
+    if (!cli::writeLines(io.out, report)) return fail(io, "standard output: cannot write", 1);
+    return faults ? 1 : 0;
+  }
+  if (text.unmappableCount) {
+    cli::writeLines(io.err, report);
+    return 1;
+  }
+  if (!tooBig.empty()) return fail(io, input + ": " + tooBig, 1);
+  const std::vector<uint8_t> image = buildImage(text.title, text.text);
+  const std::string out = arguments.has("-o")
+                              ? arguments.value("-o")
+                              : std::filesystem::path(input).replace_extension(native ? "" : ".exe").string();
+  if (out.empty()) return fail(io, "-o: an empty file name", 2);
+
+  if (!native) {
+    const cli::FileId inputs[] = {inputId};
+    if (std::string e = cli::writeFile(out, image, 0644, inputs); !e.empty()) return fail(io, e, 1);
+    return 0;
+  }
+  const std::string viewerPath = arguments.has("--viewer") ? arguments.value("--viewer") : besideMe("viewer");
+  std::vector<uint8_t> program;
+  cli::FileId viewerId;
+  if (std::string e = cli::readRegularFile(viewerPath, MaxViewerBytes, program, &viewerId); !e.empty())
+    return fail(io, "the viewer: " + e, 1);
+  // A self-displaying program given as the viewer keeps its code and loses its own document.
+  if (auto old = document::findAppendedImage(program))
+    program.resize(static_cast<size_t>(old->data() - program.data()));
+  const uint64_t offset = program.size();
+  program.insert(program.end(), image.begin(), image.end());
+  const auto trailer = document::makeTrailer(offset, image.size());
+  program.insert(program.end(), trailer.begin(), trailer.end());
+  const cli::FileId inputs[] = {inputId, viewerId};
+  if (std::string e = cli::writeFile(out, program, 0755, inputs); !e.empty()) return fail(io, e, 1);
+  return 0;
+}
+
+}  // namespace pack

@@ -1,0 +1,139 @@
+// The steps from an author's file to an image's text, in the order they must run.
+#include "source_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/shown.h"
+#include "charset/cp437.h"
+#include "document/layout.h"
+#include "image_writer.h"
+
+namespace pack {
+
+namespace {
+
+// The Left and Right keys pan by this many bytes.
+constexpr size_t PanStep = 20;
+
+bool isHex(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
+
+std::string_view asText(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::string unmappableMessage(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  std::string message = code;
+  if (!cli::isUnsafe(c)) {  // the character itself, where showing it cannot upset the terminal
+    std::string glyph;
+    if (c < 0x800) {
+      glyph = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      glyph = {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+               static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      glyph = {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+               static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    message += " " + glyph;
+  }
+  return message + " has no code page 437 form";
+}
+
+}  // namespace
+
+std::vector<uint8_t> plainText(std::span<const uint8_t> bytes) {
+  std::vector<uint8_t> out;
+  out.reserve(bytes.size() + bytes.size() / 32);
+  size_t column = 0;  // bytes since the line's start, as a pan counts them
+  auto put = [&](std::initializer_list<uint8_t> unit) {
+    out.insert(out.end(), unit);
+    column += unit.size();
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t b = bytes[i];
+    if (b == '\n') {
+      out.push_back(b);
+      column = 0;
+      continue;
+    }
+    const uint8_t next = i + 1 < bytes.size() ? bytes[i + 1] : '\n';
+    const bool startsMarkup = next == '/' || next == '#' || isHex(next);
+    if (b != '~') {
+      put({b});
+    } else if (next == '#' && i + 2 < bytes.size() && bytes[i + 2] >= '0' && bytes[i + 2] <= '9') {
+      // "~~#5" still holds the bytes of an anchor, which F5 would find; the colour code "~1F" between
+      // the '~' and the '#' keeps them apart and changes nothing, a plain text never leaving 0x1F.
+      put({'~', '~', '~', '1', 'F'});
+    } else if (startsMarkup && column % PanStep == PanStep - 1) {
+      // A pan starts drawing at a multiple of 20 bytes: between the two '~' of this pair it would
+      // read the second one with the byte after it as markup, so "~1F" stands between them.
+      put({'~', '~', '~', '1', 'F'});
+    } else if (startsMarkup || next == '~' || next == '{') {
+      put({'~', '~'});  // "~~" shows one '~'; before any other byte a '~' shows as it stands
+    } else {
+      put({'~'});
+    }
+  }
+  return out;
+}
+
+SourceText convertSource(std::span<const uint8_t> source, std::string_view title, const SourceOptions& options) {
+  SourceText out;
+  const std::string_view text = asText(source);
+  // The title follows the text; a text of ASCII alone says nothing, so the title decides for itself.
+  const bool textSays = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+  out.utf8 = options.encoding == Encoding::utf8 ||
+             (options.encoding == Encoding::detect &&
+              (textSays ? charset::isUtf8BeyondAscii(text) : charset::isUtf8BeyondAscii(title)));
+
+  std::vector<uint8_t> bytes;
+  if (out.utf8) {
+    charset::FromUtf8 converted = charset::fromUtf8(text);
+    if (!converted.error.empty()) {
+      out.error = converted.error;
+      return out;
+    }
+    for (const auto& u : converted.unmappable)
+      out.unmappable.push_back({u.line, u.column, unmappableMessage(u.character)});
+    out.unmappableCount = converted.unmappableCount;
+    bytes = std::move(converted.bytes);
+    charset::FromUtf8 convertedTitle = charset::fromUtf8(title);
+    if (!options.titleGiven && !convertedTitle.error.empty()) {
+      convertedTitle.bytes.assign(title.begin(), title.end());  // a file name that is not UTF-8, as it is
+    } else if (!convertedTitle.error.empty()) {
+      out.error = "the title: " + convertedTitle.error.substr(convertedTitle.error.find(": ") + 2);
+      out.titleError = true;
+      return out;
+    }
+    if (options.titleGiven && convertedTitle.unmappableCount) {
+      out.error = "the title: " + unmappableMessage(convertedTitle.unmappable.front().character);
+      out.titleError = true;
+      return out;
+    }
+    out.title.assign(convertedTitle.bytes.begin(), convertedTitle.bytes.end());
+  } else {
+    bytes.assign(source.begin(), source.end());
+    out.title = std::string(title);
+  }
+  if (!options.titleGiven && out.title.size() > document::HeaderShownBytes)
+    out.title.resize(document::HeaderShownBytes);  // a long file name is cut to the header row
+  if (out.title.size() > document::HeaderShownBytes) {
+    out.error = "title of " + std::to_string(out.title.size()) + " bytes is longer than the 80 the header row shows";
+    out.titleError = true;
+    return out;
+  }
+  if (options.tabStops) bytes = expandTabs(bytes, options.tabStops);
+  if (options.plain) bytes = plainText(bytes);
+  PreparedText prepared = prepareText(bytes);
+  if (!prepared.error.empty()) {
+    out.error = prepared.error;
+    return out;
+  }
+  out.text = std::move(prepared.text);
+  return out;
+}
+
+}  // namespace pack

@@ -1,0 +1,48 @@
+// From an author's file to the text an image carries: the encoding taken or found, tabs, the
+// plain reading that shows every '~', and CR LF lines; viewer-pack and the viewer share it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pack {
+
+enum class Encoding { detect, utf8, cp437 };
+
+struct SourceOptions {
+  Encoding encoding = Encoding::detect;  // detect: valid UTF-8 beyond ASCII is UTF-8, else code page 437
+  int tabStops = 0;                      // 0: a tab stays the byte 0x09
+  bool plain = false;                    // no markup: every '~' is shown as it stands
+  bool titleGiven = true;                // false for a file name as title: cut to fit, never refused
+};
+
+// A place in the file, as FILE:LINE:COLUMN messages name it.
+struct SourceFinding {
+  size_t line, column;
+  std::string message;
+};
+
+struct SourceText {
+  std::vector<uint8_t> text;              // CR LF lines of code page 437 bytes
+  std::string title;                      // the title in the text's encoding, as code page 437 bytes
+  bool utf8 = false;                      // the file was read as UTF-8
+  std::string error;                      // one line without the file name; empty when the text is usable
+  bool titleError = false;                // the error is the title's, an option value (a usage error)
+  std::vector<SourceFinding> unmappable;  // characters with no code page 437 form (the first few)
+  size_t unmappableCount = 0;             // all of them
+};
+
+// The most bytes a source file can have and still fit in an image (a code page 437 byte comes
+// from at most three bytes of UTF-8), with a byte-order mark.
+inline constexpr uint64_t MaxSourceBytes = 3ull * 59544 + 3;
+
+// Everything up to the image: the error, the unmappable characters or the title's length refuse it.
+SourceText convertSource(std::span<const uint8_t> source, std::string_view title, const SourceOptions& options);
+
+// The bytes with every '~' that would start markup written so that it shows as itself.
+std::vector<uint8_t> plainText(std::span<const uint8_t> bytes);
+
+}  // namespace pack

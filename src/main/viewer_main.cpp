@@ -1,0 +1,328 @@
+// viewer's command line: the option table, loading an image or a text, and the mode it runs in.
+#include "viewer_main.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "cli/files.h"
+#include "cli/options.h"
+#include "console/terminal_console.h"
+#include "document/appended.h"
+#include "document/image.h"
+#include "export_command.h"
+#include "image_writer.h"
+#include "pack_main.h"
+#include "source_text.h"
+#include "viewer/viewer.h"
+
+extern const unsigned char builtinImage[];
+extern const unsigned long builtinImageSize;
+
+namespace viewer_main {
+
+namespace {
+
+constexpr const char* usage =
+    "usage: viewer [--allow-commands] [--no-mouse] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --extract [--utf8] [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --export txt|ansi|html|png [--keys KEYS] [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "Shows the document of FILE full-screen, as a PC showed it: a document image, a program that\n"
+    "carries one, or a text, shown as viewer-pack would pack it; FILE - is standard input. Without\n"
+    "FILE, the document this program carries (or the built-in tour). When standard output is not a\n"
+    "terminal, the document's text is written instead, as --extract --utf8 writes it.\n"
+    "Keys: PgUp PgDn Home End, arrows (Left/Right pan 20 columns), F1-F10 anchors, F find,\n"
+    "C continue, N line number, T write to a file or LPT1/LPT2, Ctrl+S/U timed scrolling, Esc quit;\n"
+    "also q quits, Space and b page down and up, g and G go home and to the end, / finds,\n"
+    "Ctrl+L repaints, Ctrl+C quits (in a prompt it leaves the prompt, as Esc), the mouse wheel\n"
+    "scrolls three lines a notch.\n"
+    "  --allow-commands  let the document of FILE run its embedded commands (off by default: a\n"
+    "                    document from elsewhere would run them with your rights)\n"
+    "  --no-mouse        leave the mouse to the terminal, for selecting text\n"
+    "  --extract         write the document's text block byte for byte, markup and all (what T\n"
+    "                    writes); with --utf8, as UTF-8 with the code page 437 glyphs, LF line\n"
+    "                    ends and tabs as tabs\n"
+    "  --export FORMAT   write the 80x25 screen that KEYS lead to, as txt (UTF-8), ansi, html\n"
+    "                    or png, without a terminal; the document's commands are not run\n"
+    "  --keys KEYS       for --export, for example \"PgDn F1 'abc' Enter Ctrl+S\"\n"
+    "  -o OUT            for --extract and --export: the file to write (default: standard output)\n"
+    "TEXT OPTIONS, for a FILE that is a text, as viewer-pack takes them (see viewer-pack(1)):\n"
+    "  --utf8, --cp437 (the encoding; without either it is found; with --extract, --utf8 is the\n"
+    "  output's), --tabs N, --plain (no markup: every '~' as it stands), --title TEXT\n"
+    "The markup is described in viewer-markup(5).\n"
+    "  --help, --version\n";
+
+enum Mode : unsigned { View, Extract, Export };
+constexpr unsigned All = 1u << View | 1u << Extract | 1u << Export;
+constexpr std::string_view modeNames[] = {"the full-screen view", "--extract", "--export"};
+
+// Every option, with the modes it goes with; a new export format is one more value of --export.
+constexpr cli::Option options[] = {
+    {"--help", "", All},
+    {"-h", "", All},
+    {"--version", "", All},
+    {"--allow-commands", "", 1u << View},
+    {"--no-mouse", "", 1u << View},
+    {"--extract", "", 1u << Extract},
+    {"--export", "FORMAT", 1u << Export},
+    {"--keys", "KEYS", 1u << Export},
+    {"-o", "OUT", 1u << Extract | 1u << Export},
+    {"--utf8", "", All},
+    {"--cp437", "", All},
+    {"--tabs", "N", All},
+    {"--plain", "", All},
+    {"--title", "TEXT", All},
+};
+// With --extract, --utf8 is the output's encoding, so a text may still be read as code page 437.
+constexpr cli::Exclusion exclusions[] = {{"--extract", "--export"}, {"--utf8", "--cp437", All & ~(1u << Extract)}};
+constexpr std::string_view exportFormats[] = {"txt", "ansi", "html", "png"};
+// The options that say how to read a text; they mean nothing for an image.
+constexpr std::string_view textOptions[] = {"--utf8", "--cp437", "--tabs", "--plain", "--title"};
+
+// The most an image file can need: the 64 KB segment from image address 0x100, after its header.
+constexpr uint64_t MaxImageFile = document::SegmentSize - document::ImageOrigin + document::ExeHeaderSize;
+
+int fail(const cli::Io& io, const std::string& message, int status) {
+  cli::say(io, "viewer", message);
+  return status;
+}
+
+struct Loaded {
+  std::optional<document::DocumentImage> doc;
+  bool text = false;  // the file was a text, packed here
+  cli::FileId id;
+  std::string error;
+  int status = 1;
+};
+
+bool startsWithMz(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+
+bool hasTrailerMagic(std::span<const uint8_t> last) {
+  static constexpr std::string_view magic = "VIEWDOC1";
+  return last.size() == document::TrailerSize && std::equal(magic.begin(), magic.end(), last.begin());
+}
+
+std::string trailerMismatch(const std::string& name) {
+  return name + ": the trailer of the appended document does not match the file";
+}
+
+// The image that a program file carries after its code, or the text, or the image itself.
+Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOptions& source,
+            const std::optional<std::string>& title) {
+  Loaded out;
+  cli::InputFile file = cli::InputFile::open(path, io.in);
+  if (!file.ok()) return {std::nullopt, false, {}, file.error};
+  out.id = file.id();
+  const std::string& name = file.name;
+  std::vector<uint8_t> bytes;
+  bool appended = false;  // the bytes are what a trailer named: an image, whatever they hold
+  if (file.regular()) {
+    const uint64_t size = static_cast<uint64_t>(file.status.st_size);
+    if (!file.readAt(0, static_cast<size_t>(std::min<uint64_t>(size, std::max(pack::MaxSourceBytes, MaxImageFile))),
+                     bytes))
+      return {std::nullopt, false, out.id, file.error};
+    if (startsWithMz(bytes)) {
+      if (bytes.size() > MaxImageFile) {  // bytes after an image are padding, never read
+        const uint32_t pages = document::readWord(bytes, document::exe::Pages);
+        const uint32_t lastPage = document::readWord(bytes, document::exe::LastPageBytes);
+        const uint64_t loadSize = pages * 512ull - (lastPage && lastPage < 512 ? 512 - lastPage : 0);
+        if (loadSize > MaxImageFile)
+          return {std::nullopt, false, out.id,
+                  name + ": header gives " + std::to_string(loadSize) + " bytes, more than a document image holds (" +
+                      std::to_string(MaxImageFile) + ")"};
+        bytes.resize(MaxImageFile);
+      }
+    } else if (size >= document::TrailerSize) {
+      std::vector<uint8_t> last;
+      if (!file.readAt(size - document::TrailerSize, document::TrailerSize, last))
+        return {std::nullopt, false, out.id, file.error};
+      if (hasTrailerMagic(last)) {
+        const auto found = document::parseTrailer(last, size);
+        if (!found) return {std::nullopt, false, out.id, trailerMismatch(name)};
+        if (found->length > MaxImageFile)
+          return {std::nullopt, false, out.id,
+                  name + ": the appended document of " + std::to_string(found->length) +
+                      " bytes is larger than an image can be (" + std::to_string(MaxImageFile) + ")"};
+        if (!file.readAt(found->offset, static_cast<size_t>(found->length), bytes))
+          return {std::nullopt, false, out.id, file.error};
+        appended = true;
+      } else if (size > pack::MaxSourceBytes) {
+        return {std::nullopt, false, out.id,
+                name + ": file of " + std::to_string(size) +
+                    " bytes is neither a document image nor a text that fits in one (at most " +
+                    std::to_string(pack::MaxSourceBytes) + " bytes)"};
+      }
+    }
+  } else {
+    bool more = false;
+    if (!file.readStream(pack::MaxSourceBytes, bytes, more)) return {std::nullopt, false, out.id, file.error};
+    if (!startsWithMz(bytes)) {
+      const std::span<const uint8_t> all(bytes);
+      if (!more && bytes.size() >= document::TrailerSize && hasTrailerMagic(all.last(document::TrailerSize))) {
+        const auto image = document::findAppendedImage(all);
+        if (!image) return {std::nullopt, false, out.id, trailerMismatch(name)};
+        bytes.assign(image->begin(), image->end());
+        appended = true;
+      } else if (more) {
+        return {std::nullopt, false, out.id,
+                name + ": more than " + std::to_string(pack::MaxSourceBytes) + " bytes, more than a document holds"};
+      }
+    } else if (bytes.size() > MaxImageFile) {
+      bytes.resize(MaxImageFile);
+    }
+  }
+
+  if (appended || startsWithMz(bytes)) {
+    document::ReadResult read = document::readImage(bytes, name);
+    if (!read.image) return {std::nullopt, false, out.id, read.error};
+    out.doc = std::move(read.image);
+    return out;
+  }
+  // A text: shown as viewer-pack packs it.
+  out.text = true;
+  const std::string shownTitle = title         ? *title
+                                 : path == "-" ? std::string("standard input")
+                                               : std::filesystem::path(path).filename().string();
+  const pack::SourceText text = pack::convertSource(bytes, shownTitle, source);
+  if (text.titleError) return {std::nullopt, true, out.id, text.error, 2};
+  if (!text.error.empty()) return {std::nullopt, true, out.id, name + ": " + text.error};
+  if (text.unmappableCount) {
+    const pack::SourceFinding& first = text.unmappable.front();
+    std::string message =
+        name + ":" + std::to_string(first.line) + ":" + std::to_string(first.column) + ": " + first.message;
+    if (text.unmappableCount > 1)
+      message += " (and " + std::to_string(text.unmappableCount - 1) + " more; viewer-pack --check lists them)";
+    return {std::nullopt, true, out.id, message};
+  }
+  if (std::string tooBig = pack::checkSize(text.text); !tooBig.empty())
+    return {std::nullopt, true, out.id, name + ": " + tooBig};
+  document::ReadResult read = document::readImage(pack::buildImage(text.title, text.text), name);
+  if (!read.image) return {std::nullopt, true, out.id, read.error};
+  out.doc = std::move(read.image);
+  return out;
+}
+
+// The image appended to this very program: none when it has no trailer, an error when the trailer
+// is there but does not match.
+Loaded ownImage() {
+  Loaded out;
+  std::error_code error;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  cli::InputFile file = cli::InputFile::open("/proc/self/exe", -1);
+  if (!file.ok() || !file.regular()) return out;
+  const uint64_t size = static_cast<uint64_t>(file.status.st_size);
+  std::vector<uint8_t> last, bytes;
+  if (size < document::TrailerSize || !file.readAt(size - document::TrailerSize, document::TrailerSize, last) ||
+      !hasTrailerMagic(last))
+    return out;
+  const auto found = document::parseTrailer(last, size);
+  const std::string name = self.empty() ? "this program" : self;
+  if (!found || found->length > MaxImageFile) return {std::nullopt, false, {}, trailerMismatch(name)};
+  if (!file.readAt(found->offset, static_cast<size_t>(found->length), bytes))
+    return {std::nullopt, false, {}, file.error};
+  document::ReadResult read = document::readImage(bytes, name);
+  if (!read.image) return {std::nullopt, false, {}, read.error};
+  out.doc = std::move(read.image);
+  return out;
+}
+
+// The bytes to standard output or to OUT, which must not be the file they came from.
+int emit(const cli::Io& io, const std::string& out, std::span<const uint8_t> bytes, const cli::FileId* input) {
+  if (out.empty()) {
+    if (cli::writeAll(io.out, bytes.data(), bytes.size())) return 0;
+    return fail(io, std::string("standard output: cannot write: ") + std::strerror(errno), 1);
+  }
+  std::vector<cli::FileId> inputs;
+  if (input) inputs.push_back(*input);
+  if (std::string e = cli::writeFile(out, bytes, 0644, inputs); !e.empty()) return fail(io, e, 1);
+  return 0;
+}
+
+std::span<const uint8_t> bytesOf(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+int viewerMain(std::span<const std::string> args, const cli::Io& io) {
+  const cli::Arguments arguments = cli::parseArguments(options, args);
+  if (arguments.has("--help") || arguments.has("-h"))
+    return cli::writeAll(io.out, usage, std::char_traits<char>::length(usage)) ? 0 : 1;
+  if (arguments.has("--version")) {
+    const std::string version = "viewer " VIEWER_VERSION "\n";
+    return cli::writeAll(io.out, version.data(), version.size()) ? 0 : 1;
+  }
+  if (!arguments.error.empty()) return fail(io, arguments.error + " (see --help)", 2);
+  const unsigned mode = arguments.has("--extract") ? Extract : arguments.has("--export") ? Export : View;
+  if (std::string e = cli::checkCombination(options, exclusions, arguments, mode, modeNames); !e.empty())
+    return fail(io, e + " (see --help)", 2);
+  const std::string format = arguments.value("--export");
+  if (mode == Export &&
+      std::find(std::begin(exportFormats), std::end(exportFormats), format) == std::end(exportFormats))
+    return fail(io, "--export " + format + ": the formats are txt, ansi, html and png", 2);
+  pack::SourceOptions source;
+  if (std::string e = pack::sourceOptionsFrom(arguments, mode != Extract, source); !e.empty()) return fail(io, e, 2);
+  if (arguments.operands.size() > 1)
+    return fail(io, "more than one file: " + arguments.operands[0] + " and " + arguments.operands[1], 2);
+  if (arguments.has("-o") && arguments.value("-o").empty()) return fail(io, "-o: an empty file name", 2);
+  const bool haveFile = !arguments.operands.empty();
+  const std::string file = haveFile ? arguments.operands[0] : "";
+  const std::optional<std::string> title =
+      arguments.has("--title") ? std::optional<std::string>(arguments.value("--title")) : std::nullopt;
+
+  Loaded loaded = haveFile ? load(file, io, source, title) : ownImage();
+  if (!loaded.error.empty()) return fail(io, loaded.error, loaded.status);
+  if (!loaded.doc) loaded.doc = document::readImage({builtinImage, builtinImageSize}, "the built-in document").image;
+  if (!loaded.text)
+    for (std::string_view option : textOptions)
+      if (arguments.has(option) && !(option == "--utf8" && mode == Extract))
+        return fail(io,
+                    std::string(option) + " goes with a FILE that is a text; " +
+                        (haveFile ? file + " is a document image" : "the document shown is an image") + " (see --help)",
+                    2);
+  const cli::FileId* input = haveFile && file != "-" ? &loaded.id : nullptr;
+
+  // Like less: with standard output not a terminal there is nothing to show, so the text goes out.
+  if (mode == Extract || (mode == View && !isatty(io.out))) {
+    const bool utf8 = mode == View || arguments.has("--utf8");
+    const std::string text = extractText(*loaded.doc, utf8);
+    return emit(io, arguments.value("-o"), bytesOf(text), input);
+  }
+  if (mode == Export) {
+    const Exported exported = exportScreen(std::move(*loaded.doc), format, arguments.value("--keys"));
+    if (!exported.error.empty()) return fail(io, exported.error, 1);
+    return emit(io, arguments.value("-o"), exported.bytes, input);
+  }
+
+  // Commands of a document from elsewhere run only when the user says so; the program's own run.
+  viewer::Options viewerOptions;
+  viewerOptions.commandsAllowed = !haveFile || arguments.has("--allow-commands");
+  const bool mouse = !arguments.has("--no-mouse");
+  // Keys come from the terminal even when the document came through standard input.
+  console::TerminalIo terminalIo{io.in, io.out};
+  int tty = -1;
+  if (!isatty(io.in)) {
+    tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (tty < 0) return fail(io, std::string("/dev/tty: cannot open for the keys: ") + std::strerror(errno), 1);
+    terminalIo.input = tty;
+  }
+  int status;
+  {
+    // TERMINAL-JOIN: terminal::TerminalConsole terminal(terminal::TerminalOptions{.mouse = mouse});
+    console::TerminalConsole terminal(terminalIo);
+    (void)mouse;
+    viewer::Viewer viewer(terminal, std::move(*loaded.doc), viewerOptions);
+    status = viewer.run();
+  }
+  if (tty >= 0) ::close(tty);
+  return status;
+}
+
+}  // namespace viewer_main

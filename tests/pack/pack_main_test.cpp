@@ -1,0 +1,161 @@
+// viewer-pack's command line in-process: option combinations, inputs that must not be lost, the
+// list of characters without a code page 437 form, and --check with the commands it lists.
+#include "pack_main.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/command_line.h"
+#include "support/test_document.h"
+
+namespace {
+
+using testing_support::oneCleanLine;
+using testing_support::Ran;
+using testing_support::readAll;
+using testing_support::Scratch;
+
+Ran pack(const std::vector<std::string>& args) { return testing_support::runMain(pack::packMain, args); }
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+TEST(PackCommandLine, OptionCombinations) {
+  Scratch s;
+  const std::string text = s.path("notes.txt");
+  writeFile(text, "notes\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--check", "-o", s.path("x"), text}, 2, "-o does not go with --check (it goes with packing)"},
+      {{"--check", "--native", text}, 2, "--native does not go with --check"},
+      {{"--check", "--title", "t", text}, 2, "--title does not go with --check"},
+      {{"--viewer", "v", text}, 2, "--viewer goes with --native"},
+      {{"--tabs", text}, 2, "--tabs " + text + ": expected a number of columns from 1 to 80"},
+      {{text, "--tabs"}, 2, "option --tabs needs a value (N)"},
+      {{"--utf8", "--cp437", text}, 2, "--utf8 and --cp437 do not go together"},
+      {{"--title", std::string(81, 't'), text}, 2, "title of 81 bytes is longer than the 80"},
+      {{"--title", "\xE2\x82\xAC", "--utf8", text}, 2, "the title: U+20AC"},
+      {{}, 2, "no input file"},
+      {{""}, 2, "an empty file name"},
+      {{"-"}, 2, "standard input is not read"},
+      {{text, text}, 2, "more than one input file"},
+      {{"--bogus", text}, 2, "unknown option --bogus"},
+      {{"--check", text}, 0, ""},
+      {{"--title", "Caf\xC3\xA9", "-o", s.path("t.exe"), text}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = pack(c.args);
+    std::string shown;
+    for (const auto& a : c.args) shown += "'" + a + "' ";
+    EXPECT_EQ(ran.status, c.status) << shown << ran.err;
+    if (c.message.empty()) {
+      EXPECT_EQ(ran.err, "") << shown;
+    } else {
+      EXPECT_TRUE(oneCleanLine(ran.err)) << shown << ran.err;
+      EXPECT_NE(ran.err.find(c.message), std::string::npos) << shown << ran.err;
+    }
+  }
+}
+
+// The output is never the input: not by its own name, another name, or the default name.
+TEST(PackCommandLine, NeverOverwritesItsInput) {
+  Scratch s;
+  const std::string readme = s.path("README"), x = s.path("x.exe"), viewerCopy = s.path("viewer");
+  writeFile(readme, "read me\n");
+  writeFile(x, "a text named x.exe\n");
+  writeFile(viewerCopy,
+            "\x7f"
+            "ELF pretend viewer");
+  std::filesystem::create_hard_link(readme, s.path("hard"));
+  std::filesystem::create_symlink(readme, s.path("soft"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string refused;
+  };
+  const std::vector<Case> cases = {
+      {{"--native", "--viewer", viewerCopy, readme}, "README: is the input file"},
+      {{x}, "x.exe: is the input file"},
+      {{"-o", s.path("hard"), readme}, "hard: is the input file"},
+      {{"-o", s.path("soft"), readme}, "soft: is the input file"},
+      {{"--native", "--viewer", viewerCopy, "-o", viewerCopy, readme}, "viewer: is the input file"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = pack(c.args);
+    EXPECT_EQ(ran.status, 1) << c.refused;
+    EXPECT_TRUE(oneCleanLine(ran.err)) << ran.err;
+    EXPECT_NE(ran.err.find(c.refused), std::string::npos) << ran.err;
+  }
+  EXPECT_EQ(readAll(readme), "read me\n");
+  EXPECT_EQ(readAll(x), "a text named x.exe\n");
+  EXPECT_EQ(readAll(viewerCopy),
+            "\x7f"
+            "ELF pretend viewer");
+  const Ran native = pack({"--native", "--viewer", viewerCopy, "-o", s.path("readme-program"), readme});
+  EXPECT_EQ(native.status, 0) << native.err;
+}
+
+TEST(PackCommandLine, InputsThatAreNotRegularFiles) {
+  Scratch s;
+  std::filesystem::create_directory(s.path("dir"));
+  ASSERT_EQ(::mkfifo(s.path("fifo").c_str(), 0600), 0);
+  for (const auto& [input, message] :
+       std::vector<std::pair<std::string, std::string>>{{s.path("dir"), "dir: is a directory, not a regular file"},
+                                                        {s.path("fifo"), "fifo: is a FIFO, not a regular file"},
+                                                        {"/dev/zero", "/dev/zero: is a character device"}}) {
+    const Ran ran = pack({"-o", s.path("out.exe"), input});
+    EXPECT_EQ(ran.status, 1) << input;
+    EXPECT_TRUE(oneCleanLine(ran.err)) << ran.err;
+    EXPECT_NE(ran.err.find(message), std::string::npos) << ran.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(s.path("out.exe")));
+}
+
+// Every character without a code page 437 form, each with its place, the first twenty and a count.
+TEST(PackCommandLine, ListsTheCharactersWithoutAForm) {
+  Scratch s;
+  std::string text = "fine\n";
+  for (int i = 0; i < 25; ++i) text += "\xE2\x82\xAC";
+  text += "\n\xE2\x80\xAE\n";
+  writeFile(s.path("euro.txt"), text);
+  const Ran ran = pack({"-o", s.path("euro.exe"), s.path("euro.txt")});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(s.path("euro.exe")));
+  EXPECT_TRUE(testing_support::noControlBytes(ran.err));
+  EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 21);
+  EXPECT_NE(ran.err.find(s.path("euro.txt") + ":2:1: U+20AC \xE2\x82\xAC has no code page 437 form\n"),
+            std::string::npos);
+  EXPECT_NE(ran.err.find(s.path("euro.txt") + ":2:20: U+20AC"), std::string::npos);
+  EXPECT_NE(ran.err.find(s.path("euro.txt") + ": and 6 more characters with no code page 437 form\n"),
+            std::string::npos)
+      << ran.err;
+  const Ran check = pack({"--check", s.path("euro.txt")});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 21);
+}
+
+TEST(PackCommandLine, CheckListsCommands) {
+  Scratch s;
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line\n";
+  writeFile(s.path("ok.txt"), text + "~/X{ls -l}\n");
+  const Ran listed = pack({"--check", s.path("ok.txt")});
+  EXPECT_EQ(listed.status, 0) << listed.out;  // a note, not a fault
+  EXPECT_EQ(listed.out, s.path("ok.txt") +
+                            ":31:1: note: the command \"ls -l\" runs whenever this line is drawn, for whoever starts a "
+                            "native program made from this document\n");
+  writeFile(s.path("long.txt"), text + "~/X{" + std::string(200, 'c') + "}\n");
+  const Ran tooLong = pack({"--check", s.path("long.txt")});
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_NE(tooLong.out.find(":31:1: a command of 200 bytes will not run"), std::string::npos) << tooLong.out;
+  const Ran plain = pack({"--check", "--plain", s.path("long.txt")});
+  EXPECT_EQ(plain.status, 0) << plain.out;  // as plain text, the same bytes run nothing
+}
+
+}  // namespace

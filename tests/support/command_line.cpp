@@ -1,0 +1,49 @@
+// Memory files stand in for the streams, so a test sees exactly what a user would.
+#include "command_line.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace testing_support {
+
+namespace {
+
+std::string contents(int fd) {
+  std::string text;
+  char buffer[65536];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  return text;
+}
+
+}  // namespace
+
+Ran runMain(const MainFunction& main, const std::vector<std::string>& args, const std::string& input) {
+  const int in = ::memfd_create("stdin", MFD_CLOEXEC), out = ::memfd_create("stdout", MFD_CLOEXEC),
+            err = ::memfd_create("stderr", MFD_CLOEXEC);
+  if (::write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size())) return {};
+  ::lseek(in, 0, SEEK_SET);
+  Ran ran;
+  ran.status = main(args, cli::Io{in, out, err});
+  ran.out = contents(out);
+  ran.err = contents(err);
+  ::close(in);
+  ::close(out);
+  ::close(err);
+  return ran;
+}
+
+bool noControlBytes(const std::string& text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && b != '\n') || b == 0x7F;
+  });
+}
+
+bool oneCleanLine(const std::string& err) {
+  return !err.empty() && err.back() == '\n' && std::count(err.begin(), err.end(), '\n') == 1 && noControlBytes(err);
+}
+
+}  // namespace testing_support
