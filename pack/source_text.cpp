@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/shown.h"
 #include "charset/cp437.h"
+#include "cli/shown.h"
 #include "document/layout.h"
 #include "image_writer.h"
 

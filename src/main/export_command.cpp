@@ -1,10 +1,10 @@
 // The extract and export front ends: the viewer run on a virtual console, its screen exported.
 #include "export_command.h"
 
+#include "charset/cp437.h"
+#include "console/virtual_console.h"
 #include "export/key_names.h"
 #include "export/screen_export.h"
-#include "console/virtual_console.h"
-#include "charset/cp437.h"
 #include "output/file_layer.h"
 #include "viewer/viewer.h"
 

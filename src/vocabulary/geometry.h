@@ -14,9 +14,9 @@ inline constexpr uint8_t LastBodyRow = 23;
 inline constexpr uint8_t StatusRow = 24;
 inline constexpr int BodyRows = LastBodyRow - FirstBodyRow + 1;
 
-inline constexpr uint8_t FrameAttribute = 0x70;        // header and status rows
-inline constexpr uint8_t ExitStatusAttribute = 0x17;   // the status row cleared at exit
-inline constexpr uint8_t DefaultTextAttribute = 0x1F;  // document text until a colour code
+inline constexpr uint8_t FrameAttribute = 0x70;          // header and status rows
+inline constexpr uint8_t ExitStatusAttribute = 0x17;     // the status row cleared at exit
+inline constexpr uint8_t DefaultTextAttribute = 0x1F;    // document text until a colour code
 inline constexpr uint8_t CommandScreenAttribute = 0x1F;  // the screen cleared before a command
 
 // The status row keeps the key help in columns 0-62 and the Row/Col fields in 63-78.
