@@ -17,7 +17,7 @@ owners() {
   esac
   for p in "$path" "$other"; do
     # "pkg1:amd64, pkg2: /path": the packages before the last ": ", without architectures.
-    dpkg-query -S "$p" 2>/dev/null | sed 's/: [^:]*$//; s/, /\n/g' | sed 's/:.*//'
+    { dpkg-query -S "$p" 2>/dev/null || true; } | sed 's/: [^:]*$//; s/, /\n/g' | sed 's/:.*//'
   done | sort -u
 }
 
@@ -39,11 +39,15 @@ while IFS= read -r need; do
   what=${need%%:*} package=${need#*:}
   mapfile -t paths < <(files "$what")
   ((${#paths[@]})) || continue  # not on this machine: nothing to check
-  found=false
+  found=false known=false
   for path in "${paths[@]}"; do
-    [[ $'\n'$(owners "$path")$'\n' == *$'\n'"$package"$'\n'* ]] && found=true
+    all=$(owners "$path")
+    [[ -n $all ]] && known=true
+    [[ $'\n'$all$'\n' == *$'\n'"$package"$'\n'* ]] && found=true
   done
-  if $found; then
+  if ! $known; then
+    echo "note: ${paths[0]} ($what) comes from no package here (built by hand?); not checked"
+  elif $found; then
     checked=$((checked + 1))
   else
     echo "FAIL: scripts/bootstrap installs $package for $what, but dpkg says ${paths[0]} comes from: $(owners "${paths[0]}" | tr '\n' ' ')" >&2
