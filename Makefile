@@ -1,7 +1,10 @@
-# make run   - set up, build, and show the built-in document
-# make test  - set up, build, and run the whole test suite: the tests, the same tests built
-#              with AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run
-# make fuzz  - each fuzz target for FUZZ_SECONDS (default 60)
+# make run      - install what building needs, build, and show the built-in document
+# make test     - install what testing needs too, build, and run the whole test suite: the
+#                 tests, the same tests built with AddressSanitizer and
+#                 UndefinedBehaviorSanitizer, and a short fuzzing run
+# make fuzz     - each fuzz target for FUZZ_SECONDS (default 60)
+# make install  - the programs, man pages and package documents under PREFIX (default /usr/local)
+# make deb      - the Debian package, in $(BUILD)/
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -12,14 +15,25 @@ FUZZ_TARGETS = image_reader converter key_decoder viewer viewer_cli pack_cli
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp
 
-.PHONY: all build run test format-check unit-test sanitizer-test fuzz bench compare install deb clean format
+.PHONY: all build run test test-tools test-configure format-check unit-test sanitizer-test fuzz bench compare \
+	install deb clean format
 PREFIX ?= /usr/local
 
 all: build
 
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
 $(BUILD)/build.ninja:
-	scripts/bootstrap
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	scripts/bootstrap build
+	$(CONFIGURE)
+
+# The test tools; each target that needs them asks, and the script installs only what is missing.
+test-tools:
+	scripts/bootstrap test
+
+# A tree first configured by `make run` left the tests out; configuring again now finds the tools.
+test-configure: test-tools
+	$(CONFIGURE)
 
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -30,24 +44,28 @@ run: build
 test: format-check unit-test sanitizer-test
 	$(MAKE) fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
-unit-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# --no-tests=error: a tree without the tests must not pass for a green run.
+unit-test: test-configure
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
-sanitizer-test: $(BUILD)/build.ninja
+sanitizer-test: test-tools
 	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_SANITIZE=address,undefined $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-asan -j $(JOBS)
-	$(SANITIZER_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure --no-tests=error -j $(JOBS)
 
+# The same files as the Debian package: stripped programs, man pages gzipped, copyright, changelog.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# The Debian package, in $(BUILD)/.
+# The Debian package, in $(BUILD)/; dpkg-shlibdeps finds its Depends, file its binaries.
 deb: build
+	scripts/bootstrap deb
 	cd $(BUILD) && cpack -G DEB
 
 # libFuzzer, with clang's runtime; each target starts from its seeds in tests/fuzz/corpus.
 # The artifact path is absolute: the command-line targets run inside a scratch directory.
-fuzz: $(BUILD)/build.ninja
+fuzz: test-tools
 	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DVIEWER_FUZZ=ON -DVIEWER_SANITIZE=address,undefined
 	cmake --build $(BUILD)-fuzz -j $(JOBS) $(addprefix --target ,$(addsuffix _fuzz,$(FUZZ_TARGETS)))
@@ -59,8 +77,7 @@ fuzz: $(BUILD)/build.ninja
 	  test $${PIPESTATUS[0]} -eq 0 || exit 1; \
 	done
 
-bench:
-	scripts/bootstrap
+bench: test-tools
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=ON -DVIEWER_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/viewer_bench
@@ -70,11 +87,10 @@ bench:
 compare: bench
 	$(BUILD)-bench/terminal_compare $(BUILD)-bench/viewer $(BUILD)-bench/viewer-pack less
 
-format:
+format: test-tools
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
-format-check:
-	scripts/bootstrap
+format-check: test-tools
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:

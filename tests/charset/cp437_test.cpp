@@ -1,24 +1,48 @@
+// Code page 437: the glyph table, the reverse lookup and the UTF-8 conversions.
 #include "charset/cp437.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
-TEST(Cp437, MatchesTheReferenceTable) {
-  std::ifstream reference(CP437_REFERENCE);
-  if (!reference) GTEST_SKIP() << "no reference table at " << CP437_REFERENCE;
-  int rows = 0;
-  for (std::string line; std::getline(reference, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    unsigned byte = 0, code = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "0x%x U+%x", &byte, &code), 2) << line;
-    EXPECT_EQ(static_cast<uint32_t>(charset::cp437[byte]), code) << "byte " << byte;
-    ++rows;
+// The PC's glyphs for the positions that iconv gives as control characters: 0x00 shows blank.
+constexpr char32_t controlGlyphs[33] = {
+    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼', U'►',
+    U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼', U'⌂',
+};
+
+// The code point glibc's own CP437 converter gives for `byte`, or 0 when it gives none.
+char32_t iconvGlyph(iconv_t converter, uint8_t byte) {
+  char in[1] = {static_cast<char>(byte)};
+  unsigned char out[4] = {};
+  char* inPtr = in;
+  char* outPtr = reinterpret_cast<char*>(out);
+  size_t inLeft = 1, outLeft = sizeof out;
+  if (iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || outLeft != 0) return 0;
+  return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+}
+
+// The table against an independent source: glibc's converter for the bytes it maps to
+// printable characters, the PC's glyph list above for the control positions.
+TEST(Cp437, MatchesGlibcsConverterAndThePcsControlGlyphs) {
+  const iconv_t converter = iconv_open("UTF-32LE", "CP437");
+  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "glibc has no CP437 converter: " << std::strerror(errno);
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool control = byte < 0x20 || byte == 0x7F;
+    const char32_t fromIconv = iconvGlyph(converter, static_cast<uint8_t>(byte));
+    if (control) {
+      // iconv gives the control character itself here, which is why the glyphs come from the list.
+      EXPECT_EQ(fromIconv, static_cast<char32_t>(byte)) << "byte " << byte;
+      EXPECT_EQ(charset::cp437[byte], controlGlyphs[byte == 0x7F ? 32 : byte]) << "byte " << byte;
+    } else {
+      EXPECT_EQ(static_cast<uint32_t>(charset::cp437[byte]), static_cast<uint32_t>(fromIconv)) << "byte " << byte;
+    }
   }
-  EXPECT_EQ(rows, 256);
+  iconv_close(converter);
 }
 
 TEST(Cp437, ReverseLookup) {
