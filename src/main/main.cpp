@@ -13,6 +13,7 @@
 #include "document/image.h"
 #include "export_command.h"
 #include "viewer/viewer.h"
+#include "web_command.h"
 
 extern const unsigned char builtinImage[];
 extern const unsigned long builtinImageSize;
@@ -22,7 +23,7 @@ namespace {
 constexpr const char* usage =
     "usage: viewer [--allow-commands] [FILE]\n"
     "       viewer --extract [--utf8] [-o OUT] [FILE]\n"
-    "       viewer --export txt|ansi|html|png [--keys KEYS] [-o OUT] [FILE]\n"
+    "       viewer --export txt|ansi|html|png|web [--keys KEYS] [-o OUT] [FILE]\n"
     "Shows the document of the image FILE full-screen, as a PC showed it; without FILE, the\n"
     "document this program carries (or the built-in tour).\n"
     "Keys: PgUp PgDn Home End, arrows (Left/Right pan 20 columns), F1-F10 anchors, F find,\n"
@@ -33,6 +34,8 @@ constexpr const char* usage =
     "                    writes); with --utf8, as UTF-8 with the code page 437 glyphs\n"
     "  --export FORMAT   write the 80x25 screen that KEYS lead to, as txt (UTF-8), ansi, html\n"
     "                    or png, without a terminal; the document's commands are not run\n"
+    "  --export web      write one HTML file that shows the document in a browser, offline, with\n"
+    "                    the viewer itself; KEYS are pressed first\n"
     "  --keys KEYS       for --export, for example \"PgDn F1 'abc' Enter Ctrl+S\"\n"
     "  -o OUT            for --extract and --export: the file to write (default: standard output)\n"
     "  --help, --version\n";
@@ -93,8 +96,8 @@ int main(int argc, char** argv) {
   }
 
   if (!exportFormat.empty() && exportFormat != "txt" && exportFormat != "ansi" && exportFormat != "html" &&
-      exportFormat != "png")
-    return fail("--export " + exportFormat + ": the formats are txt, ansi, html and png", 2);
+      exportFormat != "png" && exportFormat != "web")
+    return fail("--export " + exportFormat + ": the formats are txt, ansi, html, png and web", 2);
   if (extract && !exportFormat.empty()) return fail("--extract and --export: one at a time", 2);
   if (!extract && exportFormat.empty() && (utf8 || !keyNames.empty() || !out.empty()))
     return fail("--utf8, --keys and -o go with --extract or --export", 2);
@@ -117,6 +120,7 @@ int main(int argc, char** argv) {
   document::ReadResult read = document::readImage(bytes, name);
   if (!read.image) return fail(read.error, 1);
 
+  if (exportFormat == "web") return web::writePage("viewer", bytes, keyNames, out);
   if (extract) return viewer_main::extractText(*read.image, utf8, out);
   if (!exportFormat.empty()) return viewer_main::exportScreen(std::move(*read.image), exportFormat, keyNames, out);
 

@@ -1,0 +1,34 @@
+# The core as WebAssembly: every library of src/ but the terminal, the processes, the PNG writer
+# and the test console, with the web console, files and exports, and the PNG export's font.
+if(NOT VIEWER_FONT_SOURCE)
+  message(FATAL_ERROR "VIEWER_FONT_SOURCE: the generated cp437_font_data.cpp of a native build")
+endif()
+find_program(WASM_OPT wasm-opt REQUIRED)
+find_program(GZIP gzip REQUIRED)
+
+file(GLOB core CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*.cpp)
+list(FILTER core EXCLUDE REGEX "/src/(main|terminal)/")
+list(FILTER core EXCLUDE REGEX "/(terminal_[a-z_]*|virtual_console|posix_process|screen_png)\\.cpp$")
+
+add_executable(viewer_web_linked wasm/web_main.cpp wasm/web_console.cpp wasm/web_files.cpp ${core}
+                                 ${VIEWER_FONT_SOURCE})
+target_include_directories(viewer_web_linked PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/wasm)
+target_compile_options(viewer_web_linked PRIVATE -Oz)
+# At -O0 clang links without running wasm-opt itself, which would strip the names the asyncify
+# list below matches; the optimisation is the wasm-opt step after it.
+target_link_options(viewer_web_linked PRIVATE -O0 -Wl,--export=__stack_pointer)
+
+set(raw $<TARGET_FILE:viewer_web_linked>)
+set(wasm ${CMAKE_CURRENT_BINARY_DIR}/viewer.wasm)
+set(list ${CMAKE_CURRENT_SOURCE_DIR}/wasm/asyncify_functions.txt)
+add_custom_command(
+  OUTPUT ${wasm}
+  COMMAND ${WASM_OPT} ${raw} --asyncify --pass-arg=asyncify-imports@viewer.wait_key,viewer.wait_tick
+          --pass-arg=asyncify-onlylist@@${list} -Oz --strip-debug --strip-producers -o ${wasm}
+  DEPENDS viewer_web_linked ${list}
+  COMMENT "Letting the viewer's waits return to the browser (asyncify) and optimising")
+add_custom_command(
+  OUTPUT ${wasm}.gz
+  COMMAND ${GZIP} -9 -n -c ${wasm} > ${wasm}.gz
+  DEPENDS ${wasm})
+add_custom_target(viewer_wasm ALL DEPENDS ${wasm}.gz)
