@@ -1,6 +1,8 @@
 # make run   - set up, build, and show the built-in document
 # make test  - set up, build, and run the whole test suite: the tests, the same tests built
 #              with AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run
+# make web   - the web page: build-web/tour.html, the built-in tour as one HTML file that opens
+#              offline in a browser, and build-web/viewer.wasm, the viewer it runs
 # make fuzz  - each fuzz target for FUZZ_SECONDS (default 60)
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -12,7 +14,7 @@ FUZZ_TARGETS = image_reader converter key_decoder viewer
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp
 
-.PHONY: all build run test format-check unit-test sanitizer-test fuzz bench compare install deb clean format
+.PHONY: all build run web test format-check unit-test sanitizer-test fuzz bench compare install deb clean format
 PREFIX ?= /usr/local
 
 all: build
@@ -26,6 +28,12 @@ build: $(BUILD)/build.ninja
 
 run: build
 	$(BUILD)/viewer
+
+web: build
+	mkdir -p build-web
+	$(BUILD)/viewer --export web -o build-web/tour.html
+	cp $(BUILD)/web/wasm/web/viewer.wasm build-web/viewer.wasm
+	@ls -l build-web/tour.html build-web/viewer.wasm
 
 test: format-check unit-test sanitizer-test
 	$(MAKE) fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
@@ -77,4 +85,4 @@ format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz build-web

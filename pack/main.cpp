@@ -15,17 +15,19 @@
 #include "document/cp437.h"
 #include "image_writer.h"
 #include "markup_check.h"
+#include "web_command.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: viewer-pack [--title TEXT] [--native] [--viewer PATH] [--utf8] [--tabs N] [-o OUT] INPUT\n"
+    "usage: viewer-pack [--title TEXT] [--native | --web] [--viewer PATH] [--utf8] [--tabs N] [-o OUT] INPUT\n"
     "       viewer-pack --check [--utf8] [--tabs N] INPUT\n"
     "Packs the text file INPUT into a document image that `viewer OUT` shows.\n"
     "  --title TEXT   the title on the header row (default: INPUT's file name), at most 80 bytes\n"
     "  --native       write a self-displaying program instead: the viewer with the document appended\n"
+    "  --web          write one HTML file instead, which shows the document in a browser, offline\n"
     "  --viewer PATH  the viewer program to copy for --native (default: the viewer beside viewer-pack)\n"
-    "  -o OUT         the file to write (default: INPUT with .exe, or without an extension for --native)\n"
+    "  -o OUT         the file to write (default: INPUT with .exe, .html for --web, none for --native)\n"
     "  --utf8         INPUT is UTF-8: each character becomes its code page 437 byte\n"
     "  --tabs N       expand tabs to stops every N columns (without it a tab stays the byte 0x09)\n"
     "  --check        write nothing; report each place where the markup will not do what it seems\n"
@@ -61,7 +63,7 @@ std::string besideMe(const char* name) {
 
 int main(int argc, char** argv) {
   std::string title, out, input, viewerPath, tabs;
-  bool haveTitle = false, native = false, utf8 = false, check = false;
+  bool haveTitle = false, native = false, utf8 = false, check = false, webPage = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
       check = true;
     } else if (arg == "--native") {
       native = true;
+    } else if (arg == "--web") {
+      webPage = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return fail("unknown option " + arg + " (see --help)", 2);
     } else if (input.empty()) {
@@ -93,7 +97,9 @@ int main(int argc, char** argv) {
   if (!haveTitle) title = std::filesystem::path(input).filename().string();
   if (title.size() > document::HeaderShownBytes)
     return fail("title of " + std::to_string(title.size()) + " bytes is longer than the 80 the header row shows", 2);
-  if (out.empty()) out = std::filesystem::path(input).replace_extension(native ? "" : ".exe").string();
+  if (native && webPage) return fail("--native and --web: one at a time", 2);
+  if (out.empty())
+    out = std::filesystem::path(input).replace_extension(native ? "" : webPage ? ".html" : ".exe").string();
 
   int tabStops = 0;
   if (!tabs.empty()) {
@@ -123,6 +129,7 @@ int main(int argc, char** argv) {
   if (!tooBig.empty()) return fail(input + ": " + tooBig, 1);
   std::vector<uint8_t> image = pack::buildImage(title, prepared.text);
 
+  if (webPage) return web::writePage("viewer-pack", image, "", out);
   if (!native) {
     if (!writeFile(out, image, 0644)) return fail(out + ": cannot write: " + std::strerror(errno), 1);
     return 0;
