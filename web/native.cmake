@@ -25,9 +25,9 @@ endif()
 set(VIEWER_WEB_BUILT ${web_toolchain} CACHE INTERNAL "The WebAssembly viewer is built and embedded")
 
 find_package(ZLIB REQUIRED)
-add_library(viewer_web export/web_export.cpp export/html_text.cpp export/web_command.cpp)
+add_library(viewer_web export/web_export.cpp export/html_text.cpp export/web_command.cpp export/document_html.cpp)
 target_include_directories(viewer_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/export)
-target_link_libraries(viewer_web PUBLIC viewer_document viewer_console PRIVATE ZLIB::ZLIB)
+target_link_libraries(viewer_web PUBLIC viewer_render PRIVATE ZLIB::ZLIB)
 target_compile_definitions(viewer_web PRIVATE VIEWER_VERSION="${PROJECT_VERSION}")
 
 if(web_toolchain)

@@ -13,6 +13,7 @@
 #include "document/image.h"
 #include "export_command.h"
 #include "viewer/viewer.h"
+#include "document_html.h"
 #include "web_command.h"
 
 extern const unsigned char builtinImage[];
@@ -24,6 +25,7 @@ constexpr const char* usage =
     "usage: viewer [--allow-commands] [FILE]\n"
     "       viewer --extract [--utf8] [-o OUT] [FILE]\n"
     "       viewer --export txt|ansi|html|png|web [--keys KEYS] [-o OUT] [FILE]\n"
+    "       viewer --export html --all [-o OUT] [FILE]\n"
     "Shows the document of the image FILE full-screen, as a PC showed it; without FILE, the\n"
     "document this program carries (or the built-in tour).\n"
     "Keys: PgUp PgDn Home End, arrows (Left/Right pan 20 columns), F1-F10 anchors, F find,\n"
@@ -36,6 +38,8 @@ constexpr const char* usage =
     "                    or png, without a terminal; the document's commands are not run\n"
     "  --export web      write one HTML file that shows the document in a browser, offline, with\n"
     "                    the viewer itself; KEYS are pressed first\n"
+    "  --all             for --export html: every line of the document, not one screen, with the\n"
+    "                    anchors as links (for archives, search engines and screen readers)\n"
     "  --keys KEYS       for --export, for example \"PgDn F1 'abc' Enter Ctrl+S\"\n"
     "  -o OUT            for --extract and --export: the file to write (default: standard output)\n"
     "  --help, --version\n";
@@ -66,7 +70,7 @@ std::vector<uint8_t> ownImage() {
 
 int main(int argc, char** argv) {
   std::string file, exportFormat, keyNames, out;
-  bool allowCommands = false, extract = false, utf8 = false;
+  bool allowCommands = false, extract = false, utf8 = false, all = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -81,6 +85,8 @@ int main(int argc, char** argv) {
       allowCommands = true;
     } else if (arg == "--extract") {
       extract = true;
+    } else if (arg == "--all") {
+      all = true;
     } else if (arg == "--utf8") {
       utf8 = true;
     } else if (arg == "--export" || arg == "--keys" || arg == "-o") {
@@ -98,6 +104,7 @@ int main(int argc, char** argv) {
   if (!exportFormat.empty() && exportFormat != "txt" && exportFormat != "ansi" && exportFormat != "html" &&
       exportFormat != "png" && exportFormat != "web")
     return fail("--export " + exportFormat + ": the formats are txt, ansi, html, png and web", 2);
+  if (all && exportFormat != "html") return fail("--all goes with --export html", 2);
   if (extract && !exportFormat.empty()) return fail("--extract and --export: one at a time", 2);
   if (!extract && exportFormat.empty() && (utf8 || !keyNames.empty() || !out.empty()))
     return fail("--utf8, --keys and -o go with --extract or --export", 2);
@@ -120,6 +127,7 @@ int main(int argc, char** argv) {
   document::ReadResult read = document::readImage(bytes, name);
   if (!read.image) return fail(read.error, 1);
 
+  if (all) return web::writeDocumentHtml(*read.image, out);
   if (exportFormat == "web") return web::writePage("viewer", bytes, keyNames, out);
   if (extract) return viewer_main::extractText(*read.image, utf8, out);
   if (!exportFormat.empty()) return viewer_main::exportScreen(std::move(*read.image), exportFormat, keyNames, out);

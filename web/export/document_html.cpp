@@ -1,0 +1,200 @@
+// The static page of a whole document. Each line is read with the rules the page drawing uses:
+// a doubled '~' shows one, "~{" shows the '{', "~#" and the byte after it show nothing (an
+// anchor when that byte is a digit), "~" and two hex digits set the colour, "~/" a directive;
+// of the directives only ~/O and ~/N (hide and show) change what is shown. The pages draw 80
+// cells of a line and never read past them, so what the bytes beyond set is not carried on.
+#include "document_html.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "console/screen.h"
+#include "console/screen_export.h"
+#include "document/cp437.h"
+#include "html_text.h"
+#include "render/renderer.h"
+
+namespace web {
+
+namespace {
+
+constexpr uint8_t CR = 0x0D, LF = 0x0A;
+
+uint8_t hexValue(uint8_t b) { return b <= '9' ? b - '0' : (b | 0x20) - 'a' + 10; }
+
+struct Style {
+  uint8_t attribute = render::DefaultTextAttribute;
+  bool hidden = false;
+};
+
+std::string className(uint8_t attribute) {
+  char name[8];
+  std::snprintf(name, sizeof name, "a%02X", attribute);
+  return name;
+}
+
+std::string colour(uint8_t index) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%06X", console::pcPalette[index & 0x0F]);
+  return hex;
+}
+
+class Writer {
+ public:
+  std::set<uint8_t> used;  // the attributes that need a class
+  std::vector<std::pair<uint8_t, std::string>> anchors;  // digit, id, in document order
+
+  // One cell's glyph in `attribute`; runs of one attribute share a span.
+  void cell(uint8_t character, uint8_t attribute) {
+    if (attribute != open_) {
+      close();
+      used.insert(attribute);
+      line_ += "<span class=\"" + className(attribute) + (attribute & 0x80 ? " b" : "") + "\">";
+      open_ = attribute;
+    }
+    std::string glyph;
+    document::appendGlyph(glyph, character);
+    line_ += escapeHtml(glyph);
+  }
+  void blank() {
+    close();
+    line_ += ' ';
+  }
+  void anchor(uint8_t digit) {
+    close();
+    const int n = static_cast<int>(std::count_if(anchors.begin(), anchors.end(), [&](auto& a) { return a.first == digit; }));
+    const std::string id = std::string("anchor-") + static_cast<char>(digit) + (n ? "-" + std::to_string(n + 1) : "");
+    anchors.push_back({digit, id});
+    line_ += "<a id=\"" + id + "\"></a>";
+  }
+  std::string endLine() {
+    close();
+    std::string line = std::move(line_);
+    line_.clear();
+    return line;
+  }
+
+ private:
+  void close() {
+    if (open_ >= 0) line_ += "</span>";
+    open_ = -1;
+  }
+  std::string line_;
+  int open_ = -1;
+};
+
+// The argument of a directive: the bytes up to '}' or CR, the terminator consumed.
+void skipArgument(const document::DocumentImage& doc, uint32_t& p) {
+  for (uint8_t b = doc.byteAt(p++); b != '}' && b != CR; b = doc.byteAt(p++)) {
+  }
+}
+
+// One line from `p`; `style` carries from line to line as far as the 80 cells the page draws.
+std::string drawLine(const document::DocumentImage& doc, uint32_t p, Style& style, Writer& out) {
+  Style carried = style;
+  int column = 0;
+  for (;;) {
+    uint8_t shown = doc.byteAt(p++);
+    if (shown == CR || shown == LF) break;
+    if (shown == '~') {
+      const uint8_t next = doc.byteAt(p);
+      if (next == '~') {
+        ++p;
+      } else if (next == '{') {
+        continue;
+      } else if (next == '/') {
+        ++p;
+        const uint8_t selector = doc.byteAt(p++);
+        if (selector == 'O') style.hidden = true;
+        if (selector == 'N') style.hidden = false;
+        if (selector == 'H' || selector == 'F' || selector == 'X') {
+          if (doc.byteAt(p++) == '{') skipArgument(doc, p);
+        } else if (selector == '{') {
+          skipArgument(doc, p);
+        }
+        continue;
+      } else if (next == '#') {
+        const uint8_t digit = doc.byteAt(p + 1);
+        if (digit >= '0' && digit <= '9') out.anchor(digit);
+        p += 2;
+        continue;
+      } else if (render::isHexDigit(next) && render::isHexDigit(doc.byteAt(p + 1))) {
+        style.attribute = static_cast<uint8_t>(hexValue(next) * 16 + hexValue(doc.byteAt(p + 1)));
+        p += 2;
+        continue;
+      } else if (render::isHexDigit(next)) {
+        continue;  // one hex digit only: the digit is shown next
+      }
+    }
+    if (style.hidden)
+      out.blank();
+    else
+      out.cell(shown, style.attribute);
+    if (++column == console::Columns) carried = style;  // the pages read no further: this carries on
+  }
+  if (column < console::Columns) carried = style;
+  style = carried;
+  return out.endLine();
+}
+
+}  // namespace
+
+std::string documentHtml(const document::DocumentImage& doc) {
+  Writer out;
+  Style style;
+  if (doc.byteAt(0) == '~' && render::isHexDigit(doc.byteAt(1)) && render::isHexDigit(doc.byteAt(2)))
+    style.attribute = static_cast<uint8_t>(hexValue(doc.byteAt(1)) * 16 + hexValue(doc.byteAt(2)));
+  const uint8_t pageAttribute = style.attribute;
+  std::string body;
+  for (int line = 0; line <= doc.lastLine(); ++line) body += drawLine(doc, doc.lineStart(line), style, out) + "\n";
+
+  std::string header;
+  for (size_t c = 0; c < console::Columns; ++c) {
+    std::string glyph;
+    document::appendGlyph(glyph, doc.headerBuffer[c]);
+    header += escapeHtml(glyph);
+  }
+  std::string nav;
+  for (const auto& [digit, id] : out.anchors) {
+    const std::string key = std::string("F") + (digit == '0' ? "10" : std::string(1, static_cast<char>(digit)));
+    nav += "<a href=\"#" + id + "\">" + key + "</a> ";
+  }
+
+  std::string css;
+  for (uint8_t a : out.used)
+    css += "." + className(a) + "{color:" + colour(a & 0x0F) + ";background:" + colour(a >> 4 & 7) + "}";
+  const std::string title = documentTitle(doc);
+  return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>" +
+         escapeHtml(title.empty() ? "A document" : title) +
+         "</title>\n<style>body{margin:0;background:" + colour(pageAttribute >> 4 & 7) + ";color:" +
+         colour(pageAttribute & 0x0F) +
+         "}pre{font:16px/1.15 monospace;margin:0;white-space:pre}header pre{color:#000000;background:#AAAAAA;"
+         "width:80ch}nav{font:14px sans-serif;padding:4px;background:#000000}nav a{color:#55FFFF;margin-right:6px}"
+         ".b{animation:b 1s steps(1) infinite}@keyframes b{50%{color:transparent}}" +
+         css + "</style></head>\n<body>\n<header><pre>" + header + "</pre></header>\n" +
+         (nav.empty() ? "" : "<nav aria-label=\"Anchors\">" + nav + "</nav>\n") + "<main><pre>" + body +
+         "</pre></main>\n</body></html>\n";
+}
+
+int writeDocumentHtml(const document::DocumentImage& doc, const std::string& out) {
+  const std::string page = documentHtml(doc);
+  if (out.empty()) {
+    std::cout << page << std::flush;
+    return std::cout ? 0 : 1;
+  }
+  std::ofstream file(out, std::ios::binary | std::ios::trunc);
+  file << page;
+  file.close();
+  if (file) return 0;
+  std::cerr << "viewer: " << out << ": cannot write: " << std::strerror(errno) << "\n";
+  return 1;
+}
+
+}  // namespace web
