@@ -11,9 +11,9 @@
 #include "console/terminal_console.h"
 #include "document/appended.h"
 #include "document/image.h"
+#include "document_html.h"
 #include "export_command.h"
 #include "viewer/viewer.h"
-#include "document_html.h"
 #include "web_command.h"
 
 extern const unsigned char builtinImage[];

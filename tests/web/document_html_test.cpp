@@ -39,7 +39,8 @@ TEST(DocumentHtml, EveryLineWithItsMarkupReadAsThePagesReadIt) {
       {"~#5anchor", "anchor"},
       {"~#xnot a digit", "not a digit"},
       {"hide ~/Osecret~/N here", "hide        here"},
-      {"~/H{new header}header, ~/F{footer}footer, ~/X{rm -rf}command, ~/{find}search", "header, footer, command, search"},
+      {"~/H{new header}header, ~/F{footer}footer, ~/X{rm -rf}command, ~/{find}search",
+       "header, footer, command, search"},
       {"<b>&amp;\"quoted\" 'single'</b>", "&lt;b&gt;&amp;amp;&quot;quoted&quot; &#39;single&#39;&lt;/b&gt;"},
       {"\x01\xB0\xDB", "\u263A\u2591\u2588"},
   };

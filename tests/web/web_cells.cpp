@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
                  ",\"bytes\":" + numbers(f.bytes) + "}";
   for (const auto& p : files.prints) prints += (prints.size() > 1 ? "," : "") + jsonString(p);
   const console::CursorPosition cursor = screen.model().cursor;
-  std::cout << "{\"keys\":" << keyList << ",\"cells\":" << numbers(cells) << ",\"cursor\":["
-            << +cursor.row << "," << +cursor.column << "],\"now\":" << screen.now() << ",\"bells\":" << screen.bells()
+  std::cout << "{\"keys\":" << keyList << ",\"cells\":" << numbers(cells) << ",\"cursor\":[" << +cursor.row << ","
+            << +cursor.column << "],\"now\":" << screen.now() << ",\"bells\":" << screen.bells()
             << ",\"ended\":" << (screen.terminated() ? "true" : "false") << ",\"downloads\":" << downloads
             << "],\"prints\":" << prints << "]}\n";
   return 0;

@@ -5,9 +5,9 @@
 // cells of a line and never read past them, so what the bytes beyond set is not carried on.
 #include "document_html.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -48,7 +48,7 @@ std::string colour(uint8_t index) {
 
 class Writer {
  public:
-  std::set<uint8_t> used;  // the attributes that need a class
+  std::set<uint8_t> used;                                // the attributes that need a class
   std::vector<std::pair<uint8_t, std::string>> anchors;  // digit, id, in document order
 
   // One cell's glyph in `attribute`; runs of one attribute share a span.
@@ -69,7 +69,8 @@ class Writer {
   }
   void anchor(uint8_t digit) {
     close();
-    const int n = static_cast<int>(std::count_if(anchors.begin(), anchors.end(), [&](auto& a) { return a.first == digit; }));
+    const int n =
+        static_cast<int>(std::count_if(anchors.begin(), anchors.end(), [&](auto& a) { return a.first == digit; }));
     const std::string id = std::string("anchor-") + static_cast<char>(digit) + (n ? "-" + std::to_string(n + 1) : "");
     anchors.push_back({digit, id});
     line_ += "<a id=\"" + id + "\"></a>";
@@ -173,8 +174,8 @@ std::string documentHtml(const document::DocumentImage& doc) {
   const std::string title = documentTitle(doc);
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>" +
          escapeHtml(title.empty() ? "A document" : title) +
-         "</title>\n<style>body{margin:0;background:" + colour(pageAttribute >> 4 & 7) + ";color:" +
-         colour(pageAttribute & 0x0F) +
+         "</title>\n<style>body{margin:0;background:" + colour(pageAttribute >> 4 & 7) +
+         ";color:" + colour(pageAttribute & 0x0F) +
          "}pre{font:16px/1.15 monospace;margin:0;white-space:pre}header pre{color:#000000;background:#AAAAAA;"
          "width:80ch}nav{font:14px sans-serif;padding:4px;background:#000000}nav a{color:#55FFFF;margin-right:6px}"
          ".b{animation:b 1s steps(1) infinite}@keyframes b{50%{color:transparent}}" +

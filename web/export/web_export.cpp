@@ -23,8 +23,8 @@ std::string base64(std::span<const uint8_t> bytes) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   for (size_t i = 0; i < bytes.size(); i += 3) {
-    const uint32_t n = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
-                       (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    const uint32_t n =
+        bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
     out += digits[n >> 18 & 63];
     out += digits[n >> 12 & 63];
     out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
@@ -93,14 +93,14 @@ Page documentPage(std::span<const uint8_t> image, const std::vector<console::Key
                std::to_string(k.scan) + "]";
   keyList += "]";
   const std::string title = documentTitle(*read.image);
-  return {fill(asText(webPageTemplate, webPageTemplateSize),
-               {{"TITLE", escapeHtml(title.empty() ? "A document" : title)},
-                {"VERSION", VIEWER_VERSION},
-                {"WASM", base64({webWasmGzip, webWasmGzipSize})},
-                {"DOCUMENT", base64(gzip(image))},
-                {"KEYS", keyList},
-                {"SCRIPT", asText(webScript, webScriptSize)}}),
-          {}};
+  return {
+      fill(asText(webPageTemplate, webPageTemplateSize), {{"TITLE", escapeHtml(title.empty() ? "A document" : title)},
+                                                          {"VERSION", VIEWER_VERSION},
+                                                          {"WASM", base64({webWasmGzip, webWasmGzipSize})},
+                                                          {"DOCUMENT", base64(gzip(image))},
+                                                          {"KEYS", keyList},
+                                                          {"SCRIPT", asText(webScript, webScriptSize)}}),
+      {}};
 #else
   (void)image;
   (void)keys;
