@@ -165,7 +165,7 @@
     note.hidden = true;
     ex.viewer_start();
     for (const [character, scan, tick = 0] of keys) ex.viewer_key(character, scan, tick);
-    run();
+    run().catch((e) => fail('The viewer stopped: ' + e));
   }
 
   function deliver(character, scan, tick = 0) {
