@@ -14,7 +14,8 @@ add_executable(viewer_web_linked wasm/web_main.cpp wasm/web_console.cpp wasm/web
                                  ${VIEWER_FONT_SOURCE})
 target_include_directories(viewer_web_linked PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/wasm)
 target_compile_options(viewer_web_linked PRIVATE -Oz)
-# At -O0 clang links without running wasm-opt itself, which would strip the names the asyncify
+# The asserts (9 KB) make a wait reached through a function missing from the list stop the viewer
+# at once instead of corrupting its state. At -O0 clang links without running wasm-opt itself, which would strip the names the asyncify
 # list below matches; the optimisation is the wasm-opt step after it.
 target_link_options(viewer_web_linked PRIVATE -O0 -Wl,--export=__stack_pointer)
 
@@ -24,7 +25,7 @@ set(list ${CMAKE_CURRENT_SOURCE_DIR}/wasm/asyncify_functions.txt)
 add_custom_command(
   OUTPUT ${wasm}
   COMMAND ${WASM_OPT} ${raw} --asyncify --pass-arg=asyncify-imports@viewer.wait_key,viewer.wait_tick
-          --pass-arg=asyncify-onlylist@@${list} -Oz --strip-debug --strip-producers -o ${wasm}
+          --pass-arg=asyncify-onlylist@@${list} --pass-arg=asyncify-asserts -Oz --strip-debug --strip-producers -o ${wasm}
   DEPENDS viewer_web_linked ${list}
   COMMENT "Letting the viewer's waits return to the browser (asyncify) and optimising")
 add_custom_command(

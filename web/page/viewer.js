@@ -162,6 +162,8 @@
     ++generation;
     keyWaiter = null;
     ex.__stack_pointer.value = stackTop;  // a run abandoned in a wait leaves its frames behind
+    if (ex.asyncify_get_state() === 1) ex.asyncify_stop_unwind();  // and one that stopped, its state
+    if (ex.asyncify_get_state() === 2) ex.asyncify_stop_rewind();
     note.hidden = true;
     ex.viewer_start();
     for (const [character, scan, tick = 0] of keys) ex.viewer_key(character, scan, tick);
