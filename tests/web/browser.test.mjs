@@ -206,6 +206,50 @@ describe('the page in the browser', () => {
       assert.deepEqual(rowsOf((await page.evaluate(() => window.viewer.screen())).cells), rowsOf(expected.cells));
     });
 
+  test("the cursor is the PC's underline on scan lines 13 and 14, in the cell's colour", async () => {
+    await pageScreen('fixture', nativeScreen(fixture, ['0:F']).keys);
+    const cursor = await page.evaluate(() => {
+      window.viewer.freeze({blinkOn: true, cursor: true});
+      const {cursor: [row, column]} = window.viewer.screen();
+      const rows = [];
+      for (const y of [12, 13, 14, 15]) {
+        const d = document.getElementById('screen').getContext('2d').getImageData(column * 8, row * 16 + y, 8, 1).data;
+        rows.push(Array.from({length: 8}, (_, x) => (d[x * 4] << 16 | d[x * 4 + 1] << 8 | d[x * 4 + 2]).toString(16)).join(' '));
+      }
+      window.viewer.freeze(null);
+      return {row, column, rows};
+    });
+    assert.deepEqual([cursor.row, cursor.column], [24, 15]);  // the Find prompt's field
+    // The field's blank cells are 0x71, blue on grey: a grey cell with a blue underline.
+    const blank = Array(8).fill('aaaaaa').join(' '), underline = Array(8).fill('aa').join(' ');
+    assert.deepEqual(cursor.rows, [blank, underline, underline, blank]);
+  });
+
+  test('a swipe scrolls a line for each cell height it moves', async () => {
+    const context = await browser.newContext({hasTouch: true});
+    const touchPage = await context.newPage();
+    await touchPage.goto('file://' + pages.fixture);
+    await touchPage.evaluate(() => window.viewer.ready);
+    const cells = await touchPage.evaluate(async () => {
+      window.viewer.restart({keys: [], budget: 20000});
+      await window.viewer.idle();
+      const canvas = document.getElementById('screen');
+      const box = canvas.getBoundingClientRect(), line = box.height / 25;
+      const touch = (y) => new Touch({identifier: 1, target: canvas, clientX: box.left + 100, clientY: box.top + y});
+      const send = (type, y) => canvas.dispatchEvent(new TouchEvent(type, {touches: type === 'touchend' ? [] : [touch(y)],
+        changedTouches: [touch(y)], bubbles: true, cancelable: true}));
+      send('touchstart', 300);
+      send('touchmove', 300 - 2.5 * line);  // up by two and a half lines: two lines on
+      send('touchmove', 300 - 4.2 * line);
+      send('touchend', 300 - 4.2 * line);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      await window.viewer.idle();
+      return window.viewer.screen().cells;
+    });
+    await context.close();
+    assert.deepEqual(rowsOf(cells), rowsOf(nativeScreen(fixture, ['0:Down Down Down Down']).cells));
+  });
+
   test('the wheel scrolls three lines a notch', async () => {
     await open('fixture');
     await page.evaluate(async () => {
@@ -256,8 +300,31 @@ describe('the page in the browser', () => {
       window.viewer.key(0x1B, 0x01);
       return String.fromCharCode(...row);
     });
-    const line = Number(/^line (\d+):/.exec(moved)?.[1]);  // the status row waits for the run's end
-    assert.ok(line >= 3 && line <= 5, `after 1.5 s row 1 shows "${moved.trim()}"`);
+    // The status row waits for the run's end. A line every 0.44 s makes 3 or 4 in 1.5 s; a loaded
+    // machine's timers may give one more or less, a clock of the wrong pace far more or none.
+    const line = Number(/^line (\d+):/.exec(moved)?.[1]);
+    assert.ok(line >= 2 && line <= 6, `after 1.5 s row 1 shows "${moved.trim()}"`);
+  });
+
+  test('the command lines: one clear line for a wrong key name, an unwritable file, --all without html', () => {
+    const failing = (program, args) => {
+      try {
+        run(program, args);
+      } catch (e) {
+        return {status: e.status, message: e.stderr.toString()};
+      }
+      return {status: 0, message: ''};
+    };
+    assert.deepEqual(failing('viewer', ['--export', 'web', '--keys', 'PgDn Shove', fixture]),
+      {status: 1, message: 'viewer: --keys: "Shove" names no key\n'});
+    const denied = failing('viewer', ['--export', 'web', '-o', join(work, 'no', 'such', 'folder.html'), fixture]);
+    assert.equal(denied.status, 1);
+    assert.match(denied.message, /^viewer: .*folder\.html: cannot write: No such file or directory\n$/);
+    assert.equal(failing('viewer', ['--export', 'png', '--all', fixture]).status, 2);
+    assert.equal(failing('viewer-pack', ['--web', '--native', fixtureText]).status, 2);
+    const packed = join(work, 'packed.html');
+    run('viewer-pack', ['--web', '--title', 'Packed', '-o', packed, fixtureText]);
+    assert.match(readFileSync(packed, 'utf8'), /<title>Packed<\/title>/);
   });
 
   test('the single file asks for nothing but itself', () => {

@@ -27,7 +27,7 @@
   let shown = new Uint8Array(Columns * Rows * 2);
   let font = null;
   let blinkOn = true, cursorOn = true, frames = 0;
-  let freeze = null;        // for tests: a fixed blink phase and no cursor
+  let freeze = null;        // for tests: a fixed phase of blinking text and cursor
 
   // The clock: real time since midnight, or a test clock that a wait advances at once.
   const clock = {
@@ -71,7 +71,7 @@
   function blit() {
     context.putImageData(picture, 0, 0);
     const cursor = ex.viewer_cursor(), row = cursor >> 8, column = cursor & 0xFF;
-    if (!freeze && cursorOn && row < Rows && column < Columns) {  // the PC's underline, in the cell's colour
+    if ((freeze ? freeze.cursor : cursorOn) && row < Rows && column < Columns) {  // the PC's underline, in the cell's colour
       context.fillStyle = '#' + Palette[shown[(row * Columns + column) * 2 + 1] & 0x0F].toString(16).padStart(6, '0');
       context.fillRect(column * CellWidth, row * CellHeight + 13, CellWidth, 2);
     }
