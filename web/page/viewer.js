@@ -280,10 +280,12 @@
     }
     if ([...k].length !== 1) return null;
     const code = k.codePointAt(0);
-    const letter = /^Key([A-Z])$/.exec(e.code);
+    // AltGr (which browsers on some systems report as Ctrl+Alt too) types a character, like Shift.
+    const typed = e.getModifierState && e.getModifierState('AltGraph');
+    const letter = !typed && /^Key([A-Z])$/.exec(e.code);
     if (e.altKey && letter) return [0, asciiScan[letter[1].toLowerCase().charCodeAt(0)]];
     if (e.ctrlKey && letter) return [letter[1].charCodeAt(0) - 0x40, asciiScan[letter[1].toLowerCase().charCodeAt(0)]];
-    if (e.ctrlKey || e.altKey) return null;
+    if ((e.ctrlKey || e.altKey) && !typed) return null;
     if (code < 0x80) return [code, asciiScan[code]];
     const byte = ex.viewer_byte_for(code);
     return byte >= 0 ? [byte, 0] : null;
