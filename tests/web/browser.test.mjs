@@ -47,6 +47,8 @@ for (const [name, image] of [['fixture', fixture], ['tour', tour]]) {
   pages[name] = join(work, name + '.html');
   run('viewer', ['--export', 'web', '-o', pages[name], image]);
 }
+pages.pressed = join(work, 'pressed.html');
+run('viewer', ['--export', 'web', '--keys', "F1 Down 'x'", '-o', pages.pressed, tour]);
 
 let browser, page;
 const requests = [];
@@ -304,6 +306,16 @@ describe('the page in the browser', () => {
     // machine's timers may give one more or less, a clock of the wrong pace far more or none.
     const line = Number(/^line (\d+):/.exec(moved)?.[1]);
     assert.ok(line >= 2 && line <= 6, `after 1.5 s row 1 shows "${moved.trim()}"`);
+  });
+
+  test('the keys given to --export web are pressed when the page opens; the screen is text too', async () => {
+    await open('pressed');
+    await page.evaluate(() => window.viewer.idle());
+    const expected = nativeScreen(tour, ["0:F1 Down 'x'"]);
+    assert.deepEqual(rowsOf((await page.evaluate(() => window.viewer.screen())).cells), rowsOf(expected.cells));
+    const text = await page.textContent('#screen-text');
+    assert.equal(text.split('\n').length, 26);
+    assert.ok(text.split('\n')[24].startsWith('Esc=Quit,T=Write'));
   });
 
   test('the command lines: one clear line for a wrong key name, an unwritable file, --all without html', () => {

@@ -11,6 +11,7 @@
 
   const canvas = document.getElementById('screen');
   const note = document.getElementById('note');
+  const screenText = document.getElementById('screen-text');
   const context = canvas.getContext('2d', {alpha: false});
   const picture = context.createImageData(Columns * CellWidth, Rows * CellHeight);
   const pixels = new Uint32Array(picture.data.buffer);
@@ -85,6 +86,7 @@
       for (let r = 0; r < Rows; ++r) if (dirty & 1 << r) paintRow(r);
       const title = text(ex.viewer_title());
       document.title = title || pageTitle;
+      screenText.textContent = text(ex.viewer_screen_text());
     }
     blit();
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "console/screen_export.h"
 #include "document/cp437.h"
 #include "document/image.h"
 #include "viewer/viewer.h"
@@ -80,6 +81,11 @@ VIEWER_EXPORT("viewer_title") size_t viewerTitle() {
   std::string title;
   for (size_t i = first; i < end; ++i) document::appendGlyph(title, row[i].character ? row[i].character : ' ');
   return handOut(std::move(title)).size();
+}
+
+// The whole screen as UTF-8 text, a row a line, for the page's text beside its canvas.
+VIEWER_EXPORT("viewer_screen_text") size_t viewerScreenText() {
+  return handOut(console::exportText(session.console->model())).size();
 }
 
 VIEWER_EXPORT("viewer_text") const char* viewerText() { return session.text.data(); }
