@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   if (!tooBig.empty()) return fail(input + ": " + tooBig, 1);
   std::vector<uint8_t> image = pack::buildImage(title, prepared.text);
 
-  if (webPage) return web::writePage("viewer-pack", image, "", out);
+  if (webPage) return web::writePage("viewer-pack", "--web", image, "", out);
   if (!native) {
     if (!writeFile(out, image, 0644)) return fail(out + ": cannot write: " + std::strerror(errno), 1);
     return 0;

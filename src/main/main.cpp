@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   if (!read.image) return fail(read.error, 1);
 
   if (all) return web::writeDocumentHtml(*read.image, out);
-  if (exportFormat == "web") return web::writePage("viewer", bytes, keyNames, out);
+  if (exportFormat == "web") return web::writePage("viewer", "--export web", bytes, keyNames, out);
   if (extract) return viewer_main::extractText(*read.image, utf8, out);
   if (!exportFormat.empty()) return viewer_main::exportScreen(std::move(*read.image), exportFormat, keyNames, out);
 

@@ -11,8 +11,8 @@
 
 namespace web {
 
-int writePage(std::string_view program, std::span<const uint8_t> image, const std::string& keyNames,
-              const std::string& out) {
+int writePage(std::string_view program, std::string_view option, std::span<const uint8_t> image,
+              const std::string& keyNames, const std::string& out) {
   const console::KeyNames keys = console::parseKeyNames(keyNames);
   if (!keys.error.empty()) {
     std::cerr << program << ": --keys: \"" << keys.error << "\" names no key\n";
@@ -20,7 +20,7 @@ int writePage(std::string_view program, std::span<const uint8_t> image, const st
   }
   const Page page = documentPage(image, keys.keys);
   if (!page.error.empty()) {
-    std::cerr << program << ": --export web: " << page.error << "\n";
+    std::cerr << program << ": " << option << ": " << page.error << "\n";
     return 1;
   }
   if (out.empty()) {

@@ -8,9 +8,10 @@
 
 namespace web {
 
-// Writes the page of `image` to `out` (standard output when empty); `program` starts the error
-// line. Returns the exit status: 0, or 1 when there is no page or the file cannot be written.
-int writePage(std::string_view program, std::span<const uint8_t> image, const std::string& keyNames,
-              const std::string& out);
+// Writes the page of `image` to `out` (standard output when empty); `program` and `option` (the
+// option that asked for it) start the error line. Returns the exit status: 0, or 1 when there
+// is no page or the file cannot be written.
+int writePage(std::string_view program, std::string_view option, std::span<const uint8_t> image,
+              const std::string& keyNames, const std::string& out);
 
 }  // namespace web

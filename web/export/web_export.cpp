@@ -105,8 +105,8 @@ Page documentPage(std::span<const uint8_t> image, const std::vector<console::Key
   (void)image;
   (void)keys;
   return {{},
-          "this build has no web page: it was made without the WebAssembly toolchain (clang for wasm32-wasi, "
-          "wasi-libc, libc++ for wasm32, wasm-opt)"};
+          "this build carries no web page: its WebAssembly viewer was not built (that takes clang for "
+          "wasm32-wasi, wasi-libc, libc++ for wasm32 and wasm-opt, and a build without sanitizers)"};
 #endif
 }
 
