@@ -7,10 +7,10 @@ namespace web {
 
 int WebFiles::create(const std::string& name) {
   // The download takes the last part of a path: a browser saves where its user says.
-  const std::string base =
-      name.substr(name.find_last_of("/\\:") == std::string::npos ? 0 : name.find_last_of("/\\:") + 1);
+  const size_t cut = name.find_last_of("/\\:");
+  std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
   if (base.empty()) return -1;
-  open_[next_] = {base, {}};
+  open_[next_] = {std::move(base), {}};
   return next_++;
 }
 

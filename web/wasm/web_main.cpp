@@ -46,7 +46,8 @@ VIEWER_EXPORT("viewer_load") size_t viewerLoad(const uint8_t* bytes, size_t leng
 VIEWER_EXPORT("viewer_start") void viewerStart() {
   session.viewer.reset();
   session.console = std::make_unique<web::WebConsole>();
-  session.viewer = std::make_unique<viewer::Viewer>(*session.console, *session.doc, viewer::Options{false});
+  session.viewer =
+      std::make_unique<viewer::Viewer>(*session.console, *session.doc, viewer::Options{.commandsAllowed = false});
   session.viewer->files = &session.files;
 }
 
