@@ -34,10 +34,11 @@
   const clock = {
     test: false, now: 0, budget: Infinity,
     ticks() {
-      if (this.test) return this.now % TicksPerDay;
+      return this.test ? this.now % TicksPerDay : Math.floor(this.exact()) % TicksPerDay;
+    },
+    exact() {  // the real clock's ticks, with the fraction of the one under way
       const d = new Date();
-      const midnight = new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
-      return Math.floor((d.getTime() - midnight) * TicksPerMs) % TicksPerDay;
+      return (d.getTime() - new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime()) * TicksPerMs;
     },
   };
 
@@ -137,7 +138,7 @@
       setState('stalled');
       return suspend(new Promise(() => {}));
     }
-    const ms = Math.max(1, ((tick >>> 0) - clock.ticks()) / TicksPerMs);
+    const ms = Math.max(1, ((tick >>> 0) - clock.exact()) / TicksPerMs);  // wakes as that tick begins
     suspend(new Promise((resolve) => setTimeout(resolve, Math.min(ms, 1000))));
   }
 
