@@ -14,19 +14,31 @@ add_executable(viewer_web_linked wasm/web_main.cpp wasm/web_console.cpp wasm/web
                                  ${VIEWER_FONT_SOURCE})
 target_include_directories(viewer_web_linked PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/wasm)
 target_compile_options(viewer_web_linked PRIVATE -Oz)
-# The asserts (9 KB) make a wait reached through a function missing from the list stop the viewer
-# at once instead of corrupting its state. At -O0 clang links without running wasm-opt itself, which would strip the names the asyncify
+# At -O0 clang links without running wasm-opt itself, which would strip the names the asyncify
 # list below matches; the optimisation is the wasm-opt step after it.
 target_link_options(viewer_web_linked PRIVATE -O0 -Wl,--export=__stack_pointer)
 
 set(raw $<TARGET_FILE:viewer_web_linked>)
 set(wasm ${CMAKE_CURRENT_BINARY_DIR}/viewer.wasm)
-set(list ${CMAKE_CURRENT_SOURCE_DIR}/wasm/asyncify_functions.txt)
+# The functions that can be on the stack when a wait suspends, and only they, are rewritten to
+# unwind and rewind: everything from the export through the turns, the drawing with its wait
+# directive, the prompts and their field editor, to the console's waits. The asserts (9 KB) make
+# a wait reached through a function missing from the list stop the viewer at once instead of
+# corrupting its state.
+string(JOIN "," asyncify_functions
+  viewerRun                # the export that runs the viewer
+  viewer::*                # the turn loop, key dispatch and scrolling
+  render::Renderer::*      # drawing, and the directives that wait for a key
+  input::editField*        # the field editor behind every prompt
+  locate::*                # find and go to line
+  output::*                # write, print and the command's "Press any key"
+  web::WebConsole::*)      # the waits themselves
 add_custom_command(
   OUTPUT ${wasm}
   COMMAND ${WASM_OPT} ${raw} --asyncify --pass-arg=asyncify-imports@viewer.wait_key,viewer.wait_tick
-          --pass-arg=asyncify-onlylist@@${list} --pass-arg=asyncify-asserts -Oz --strip-debug --strip-producers -o ${wasm}
-  DEPENDS viewer_web_linked ${list}
+          --pass-arg=asyncify-onlylist@${asyncify_functions} --pass-arg=asyncify-asserts
+          -Oz --strip-debug --strip-producers -o ${wasm}
+  DEPENDS viewer_web_linked
   COMMENT "Letting the viewer's waits return to the browser (asyncify) and optimising")
 add_custom_command(
   OUTPUT ${wasm}.gz
