@@ -227,8 +227,9 @@ describe('the page in the browser', () => {
     assert.deepEqual(cursor.rows, [blank, underline, underline, blank]);
   });
 
-  test('a swipe scrolls a line for each cell height it moves', async () => {
-    const context = await browser.newContext({hasTouch: true});
+  test('a swipe scrolls a line for each cell height it moves; a touch screen has a row of keys', async () => {
+    assert.equal(await page.isVisible('#keys'), false);  // not where there is a keyboard
+    const context = await browser.newContext({hasTouch: true, isMobile: true, viewport: {width: 700, height: 600}});
     const touchPage = await context.newPage();
     await touchPage.goto('file://' + pages.fixture);
     await touchPage.evaluate(() => window.viewer.ready);
@@ -248,8 +249,14 @@ describe('the page in the browser', () => {
       await window.viewer.idle();
       return window.viewer.screen().cells;
     });
-    await context.close();
     assert.deepEqual(rowsOf(cells), rowsOf(nativeScreen(fixture, ['0:Down Down Down Down']).cells));
+    // The key row of a touch screen: F1, then PgDn.
+    await touchPage.tap('#keys button:text("F1")');
+    await touchPage.tap('#keys button:text("PgDn")');
+    await touchPage.evaluate(() => window.viewer.idle());
+    const tapped = await touchPage.evaluate(() => window.viewer.screen().cells);
+    await context.close();
+    assert.deepEqual(rowsOf(tapped), rowsOf(nativeScreen(fixture, ['0:Down Down Down Down F1 PgDn']).cells));
   });
 
   test('the wheel scrolls three lines a notch', async () => {

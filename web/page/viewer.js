@@ -305,6 +305,7 @@
   let wheelLines = 0;
   canvas.addEventListener('wheel', (e) => {
     e.preventDefault();
+    if (state === 'ended') return;  // only a key or a tap on the note starts the viewer again
     wheelLines += e.deltaMode === 1 ? e.deltaY : e.deltaMode === 2 ? e.deltaY * 23 : e.deltaY * 3 / 100;
     for (; wheelLines >= 1; --wheelLines) deliver(0, 0x50);
     for (; wheelLines <= -1; ++wheelLines) deliver(0, 0x48);
@@ -314,12 +315,19 @@
   canvas.addEventListener('touchmove', (e) => {
     if (touchY === null) return;
     e.preventDefault();
+    if (state === 'ended') return;
     const line = canvas.clientHeight / Rows;
     for (; e.touches[0].clientY - touchY >= line; touchY += line) deliver(0, 0x48);
     for (; touchY - e.touches[0].clientY >= line; touchY -= line) deliver(0, 0x50);
   }, {passive: false});
   canvas.addEventListener('touchend', () => (touchY = null));
   note.addEventListener('click', () => state === 'ended' && start());
+  // Touch screens have no F-keys or PgDn: a row of them under the screen, shown only there.
+  for (const button of document.querySelectorAll('#keys button'))
+    button.addEventListener('click', () => {
+      const [character, scan] = button.dataset.key.split(',').map(Number);
+      deliver(character, scan);
+    });
 
   // Whole pixels of the PC's where the window allows, smaller otherwise.
   function fit() {
