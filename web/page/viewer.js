@@ -331,7 +331,8 @@
 
   // Whole pixels of the PC's where the window allows, smaller otherwise.
   function fit() {
-    const scale = Math.min(innerWidth / 640, innerHeight / 400);
+    const root = document.documentElement;
+    const scale = Math.min(root.clientWidth / 640, root.clientHeight / 400);
     canvas.style.width = 640 * (scale >= 1 ? Math.floor(scale) : scale) + 'px';
   }
   addEventListener('resize', fit);
