@@ -13,10 +13,14 @@ list(FILTER core EXCLUDE REGEX "/(terminal_[a-z_]*|virtual_console|posix_process
 add_executable(viewer_web_linked wasm/web_main.cpp wasm/web_console.cpp wasm/web_files.cpp ${core}
                                  ${VIEWER_FONT_SOURCE})
 target_include_directories(viewer_web_linked PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/wasm)
-target_compile_options(viewer_web_linked PRIVATE -Oz)
+# Nothing may throw (the toolchain file says why) and the page calls the exports of a reactor;
+# these stay when CMAKE_CXX_FLAGS or the linker flags are given. Link-time optimisation takes a
+# tenth off the size.
+target_compile_options(viewer_web_linked PRIVATE -fno-exceptions -Oz -flto)
 # At -O0 clang links without running wasm-opt itself, which would strip the names the asyncify
 # list below matches; the optimisation is the wasm-opt step after it.
-target_link_options(viewer_web_linked PRIVATE -O0 -Wl,--export=__stack_pointer)
+target_link_options(viewer_web_linked PRIVATE -mexec-model=reactor -O0 -flto -Wl,--lto-O2
+                    -Wl,--export=__stack_pointer)
 
 set(raw $<TARGET_FILE:viewer_web_linked>)
 set(wasm ${CMAKE_CURRENT_BINARY_DIR}/viewer.wasm)
