@@ -346,7 +346,42 @@ describe('the page in the browser', () => {
     assert.match(readFileSync(packed, 'utf8'), /<title>Packed<\/title>/);
   });
 
-  test('the single file asks for nothing but itself', () => {
+  test('blinking text is lit half the time and background the other half', async () => {
+    await pageScreen('fixture', []);
+    const {blinking, wrong} = await page.evaluate(() => {
+      const grab = (blinkOn) => {
+        window.viewer.freeze({blinkOn});
+        return document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 400).data;
+      };
+      const on = grab(true), off = grab(false), {cells} = window.viewer.screen();
+      window.viewer.freeze(null);
+      let blinking = 0, wrong = 0;
+      for (let r = 0; r < 25; ++r)
+        for (let c = 0; c < 80; ++c) {
+          const blinks = cells[(r * 80 + c) * 2 + 1] & 0x80;
+          blinking += blinks ? 1 : 0;
+          for (let y = 0; y < 16; ++y)
+            for (let x = 0; x < 8; ++x) {
+              const i = ((r * 16 + y) * 640 + c * 8 + x) * 4;
+              // Off, a blinking cell is all blue (the fixture blinks on blue only); others do not change.
+              const expected = blinks ? [0x00, 0x00, 0xAA] : [on[i], on[i + 1], on[i + 2]];
+              if (off[i] !== expected[0] || off[i + 1] !== expected[1] || off[i + 2] !== expected[2]) ++wrong;
+            }
+        }
+      return {blinking, wrong};
+    });
+    assert.ok(blinking > 0);
+    assert.equal(wrong, 0);
+  });
+
+  test('the single file works in a browser that is offline, and asks for nothing but itself', async () => {
+    const offline = await browser.newContext({offline: true});
+    const alone = await offline.newPage();
+    await alone.goto('file://' + pages.tour);
+    await alone.evaluate(() => window.viewer.ready);
+    await alone.evaluate(() => window.viewer.idle());
+    assert.equal((await alone.evaluate(() => window.viewer.screen())).state, 'key');
+    await offline.close();
     assert.ok(requests.length > 0);
     assert.deepEqual(requests.filter((u) => !u.startsWith('file://') && !u.startsWith('blob:') && !u.startsWith('data:')), []);
     const size = statSync(pages.tour).size;
