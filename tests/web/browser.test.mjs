@@ -33,6 +33,7 @@ for (let i = 2; i < 120; ++i) {
   if (i === 70) line = '~#2Anchor two ~/Wwaited for a key';
   if (i === 90) line = '~#3Locked: ~/Ponly F-keys and Esc now';
   if (i === 91) line = 'unlock~/R here';
+  if (i === 100) line = 'A command that a page never runs: ~/X{echo ran >&2} the line goes on';
   lines.push(line);
 }
 const fixtureText = join(work, 'fixture.txt');
@@ -194,6 +195,7 @@ describe('the page in the browser', () => {
     [['Control+s'], 'Ctrl+S'],
     [['End', 'Alt+u'], 'End Alt+U'],
     [['n', '4', '2', 'Enter', 'Shift+F1', 'Control+F1', 'Alt+F1'], "N '42' Enter"],
+    [['n', '9', '7', 'Enter', 'Numpad8', 'Numpad2', 'Numpad2'], "N '97' Enter Up Down Down"],
   ];
   for (const [presses, names] of typed)
     test(`browser keys ${presses.join(' ')} arrive as the PC keyboard gives them`, async () => {

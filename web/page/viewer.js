@@ -268,9 +268,15 @@
     PageDown: [0x51, 0x76, 0xA1], Insert: [0x52, 0x92, 0xA2], Delete: [0x53, 0x93, 0xA3], Clear: [0x4C, 0x8F, 0x4C],
   };
 
+  // The keypad with NumLock on: its digits carry the scan codes of the keys they share.
+  const keypad = {Numpad0: 0x52, Numpad1: 0x4F, Numpad2: 0x50, Numpad3: 0x51, Numpad4: 0x4B, Numpad5: 0x4C,
+                  Numpad6: 0x4D, Numpad7: 0x47, Numpad8: 0x48, Numpad9: 0x49, NumpadDecimal: 0x53,
+                  NumpadMultiply: 0x37, NumpadAdd: 0x4E, NumpadSubtract: 0x4A, NumpadDivide: 0x35};
+
   function pcKey(e) {
     if (e.metaKey || e.isComposing) return null;
     const k = e.key;
+    if (keypad[e.code] && [...k].length === 1) return [k.charCodeAt(0), keypad[e.code]];
     if (named[k]) return [0, named[k][e.altKey ? 2 : e.ctrlKey ? 1 : 0]];
     const f = /^F([1-9]|10)$/.exec(k);
     if (f) return [0, (e.altKey ? 0x68 : e.ctrlKey ? 0x5E : e.shiftKey ? 0x54 : 0x3B) + Number(f[1]) - 1];
