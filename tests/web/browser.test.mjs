@@ -8,6 +8,7 @@ import {existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync} 
 import {tmpdir} from 'node:os';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {gzipSync} from 'node:zlib';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const build = process.env.BUILD;
@@ -325,6 +326,20 @@ describe('the page in the browser', () => {
     const text = await page.textContent('#screen-text');
     assert.equal(text.split('\n').length, 26);
     assert.ok(text.split('\n')[24].startsWith('Esc=Quit,T=Write'));
+  });
+
+  test('a page whose document is damaged says why and takes no keys', async () => {
+    const damaged = join(work, 'damaged.html');
+    const garbage = gzipSync(Buffer.from('MZ and then nothing a document needs')).toString('base64');
+    writeFileSync(damaged, readFileSync(pages.tour, 'latin1').replace(
+      /(<script id="viewer-document" type="application\/octet-stream">)[^<]*/, (_, open) => open + garbage), 'latin1');
+    await page.goto('file://' + damaged);
+    loaded = null;
+    await page.evaluate(() => window.viewer.ready);
+    assert.match(await page.textContent('#note'), /^the document: /);
+    assert.equal(await page.isVisible('#note'), true);
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => window.viewer.idle().then(() => 'idle')), 'idle');
   });
 
   test('the command lines: one clear line for a wrong key name, an unwritable file, --all without html', () => {

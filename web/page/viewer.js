@@ -23,7 +23,7 @@
   let generation = 0;       // a restart leaves the suspended run behind
   let pending = null;       // what the suspended wait waits for
   let keyWaiter = null;     // resolves the wait for a key
-  let state = 'loading';    // running, key (waiting for one), stalled (test clock spent), ended
+  let state = 'loading';    // running, key (waiting for one), stalled (test clock spent), ended, failed
   let idleWaiters = [];
   let shown = new Uint8Array(Columns * Rows * 2);
   let font = null;
@@ -49,7 +49,7 @@
 
   function setState(s) {
     state = s;
-    if (s === 'running') return;
+    if (s === 'running' || s === 'loading') return;
     const waiters = idleWaiters;
     idleWaiters = [];
     for (const w of waiters) w();
@@ -94,7 +94,7 @@
 
   // The VGA blinks characters every 16 frames at 70 Hz and the cursor every 8.
   setInterval(() => {
-    if (!ex || freeze) return;
+    if (!ex || freeze || state === 'loading' || state === 'failed') return;
     cursorOn = !cursorOn;
     if (++frames % 2) return blit();
     blinkOn = !blinkOn;
@@ -174,7 +174,7 @@
   }
 
   function deliver(character, scan, tick = 0) {
-    if (!ex) return;
+    if (state === 'loading' || state === 'failed') return;
     if (state === 'ended') return start();  // a key after the end starts the viewer again
     ex.viewer_key(character, scan, tick);
     if (keyWaiter) {
@@ -353,10 +353,11 @@
   }
   const embedded = (id) => gunzip(base64(document.getElementById(id).textContent));
 
+  // The page cannot show the document: it says why, and takes no more keys.
   function fail(message) {
     note.textContent = message;
     note.hidden = false;
-    setState('ended');
+    setState('failed');
   }
 
   async function load() {
@@ -398,7 +399,7 @@
       start(keys);
     },
     key: deliver,
-    idle: () => new Promise((resolve) => (state === 'running' ? idleWaiters.push(resolve) : resolve())),
+    idle: () => new Promise((resolve) => (state === 'running' || state === 'loading' ? idleWaiters.push(resolve) : resolve())),
     freeze(phase) {
       freeze = phase;
       if (!ex) return;
