@@ -73,6 +73,16 @@ TEST(DocumentHtml, AnchorsAreIdsAndTheFunctionKeysLinkToThem) {
   EXPECT_EQ(web::documentHtml(makeDocument("no anchors\n")).find("<nav"), std::string::npos);
 }
 
+TEST(DocumentHtml, TheHeaderRowIsWhatTheFirstPageLeavesThere) {
+  std::string text = "~/H{first}one ~/H{  second}\n";
+  for (int i = 1; i < 30; ++i) text += i == 29 ? "~/H{on the second page}\n" : "line\n";
+  const std::string page = web::documentHtml(makeDocument(text, "Packed title"));
+  EXPECT_NE(page.find("<header><pre>  second" + std::string(72, ' ') + "</pre></header>"), std::string::npos);
+  EXPECT_NE(page.find("<title>second</title>"), std::string::npos);
+  EXPECT_NE(web::documentHtml(makeDocument("text\n", "Packed title")).find("<title>Packed title</title>"),
+            std::string::npos);
+}
+
 TEST(DocumentHtml, TheTitleAndHeaderRowAreEscaped) {
   const std::string page = web::documentHtml(makeDocument("text\n", "<script>&\"'"));
   EXPECT_NE(page.find("<title>&lt;script&gt;&amp;&quot;&#39;</title>"), std::string::npos);

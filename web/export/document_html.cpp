@@ -1,8 +1,9 @@
 // The static page of a whole document. Each line is read with the rules the page drawing uses:
 // a doubled '~' shows one, "~{" shows the '{', "~#" and the byte after it show nothing (an
 // anchor when that byte is a digit), "~" and two hex digits set the colour, "~/" a directive;
-// of the directives only ~/O and ~/N (hide and show) change what is shown. The pages draw 80
-// cells of a line and never read past them, so what the bytes beyond set is not carried on.
+// of the directives only ~/O and ~/N (hide and show) change what is shown, and ~/H on the first
+// page the header row. The pages draw 80 cells of a line and never read past them, so what the
+// bytes beyond set is not carried on.
 #include "document_html.h"
 
 #include <algorithm>
@@ -92,13 +93,16 @@ class Writer {
 };
 
 // The argument of a directive: the bytes up to '}' or CR, the terminator consumed.
-void skipArgument(const document::DocumentImage& doc, uint32_t& p) {
-  for (uint8_t b = doc.byteAt(p++); b != '}' && b != CR; b = doc.byteAt(p++)) {
-  }
+std::string readArgument(const document::DocumentImage& doc, uint32_t& p) {
+  std::string argument;
+  for (uint8_t b = doc.byteAt(p++); b != '}' && b != CR; b = doc.byteAt(p++)) argument += static_cast<char>(b);
+  return argument;
 }
 
 // One line from `p`; `style` carries from line to line as far as the 80 cells the page draws.
-std::string drawLine(const document::DocumentImage& doc, uint32_t p, Style& style, Writer& out) {
+// `header`, for a line of the first page, takes what its header directives write.
+std::string drawLine(const document::DocumentImage& doc, uint32_t p, Style& style, Writer& out,
+                     document::HeaderBuffer* header) {
   Style carried = style;
   int column = 0;
   for (;;) {
@@ -116,9 +120,13 @@ std::string drawLine(const document::DocumentImage& doc, uint32_t p, Style& styl
         if (selector == 'O') style.hidden = true;
         if (selector == 'N') style.hidden = false;
         if (selector == 'H' || selector == 'F' || selector == 'X') {
-          if (doc.byteAt(p++) == '{') skipArgument(doc, p);
+          const std::string argument = doc.byteAt(p++) == '{' ? readArgument(doc, p) : std::string();
+          if (selector == 'H' && header && column < console::Columns) {
+            header->fill(' ');
+            std::copy_n(argument.begin(), std::min(argument.size(), header->size()), header->begin());
+          }
         } else if (selector == '{') {
-          skipArgument(doc, p);
+          readArgument(doc, p);
         }
         continue;
       } else if (next == '#') {
@@ -153,13 +161,16 @@ std::string documentHtml(const document::DocumentImage& doc) {
   if (doc.byteAt(0) == '~' && render::isHexDigit(doc.byteAt(1)) && render::isHexDigit(doc.byteAt(2)))
     style.attribute = static_cast<uint8_t>(hexValue(doc.byteAt(1)) * 16 + hexValue(doc.byteAt(2)));
   const uint8_t pageAttribute = style.attribute;
+  document::DocumentImage shown = doc;  // the header row as the first page leaves it
   std::string body;
-  for (int line = 0; line <= doc.lastLine(); ++line) body += drawLine(doc, doc.lineStart(line), style, out) + "\n";
+  for (int line = 0; line <= doc.lastLine(); ++line)
+    body +=
+        drawLine(doc, doc.lineStart(line), style, out, line < console::BodyRows ? &shown.headerBuffer : nullptr) + "\n";
 
   std::string header;
   for (size_t c = 0; c < console::Columns; ++c) {
     std::string glyph;
-    document::appendGlyph(glyph, doc.headerBuffer[c]);
+    document::appendGlyph(glyph, shown.headerBuffer[c]);
     header += escapeHtml(glyph);
   }
   std::string nav;
@@ -171,7 +182,7 @@ std::string documentHtml(const document::DocumentImage& doc) {
   std::string css;
   for (uint8_t a : out.used)
     css += "." + className(a) + "{color:" + colour(a & 0x0F) + ";background:" + colour(a >> 4 & 7) + "}";
-  const std::string title = documentTitle(doc);
+  const std::string title = documentTitle(shown);
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>" +
          escapeHtml(title.empty() ? "A document" : title) +
          "</title>\n<style>body{margin:0;background:" + colour(pageAttribute >> 4 & 7) +
