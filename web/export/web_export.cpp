@@ -16,9 +16,9 @@ extern const unsigned long webPageTemplateSize, webScriptSize, webWasmGzipSize;
 
 namespace web {
 
-namespace {
+namespace {  // helpers of the page, which a build without it does not use
 
-std::string base64(std::span<const uint8_t> bytes) {
+[[maybe_unused]] std::string base64(std::span<const uint8_t> bytes) {
   static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
@@ -34,7 +34,7 @@ std::string base64(std::span<const uint8_t> bytes) {
 }
 
 // A gzip member (no name, no time), as DecompressionStream("gzip") takes it.
-std::vector<uint8_t> gzip(std::span<const uint8_t> bytes) {
+[[maybe_unused]] std::vector<uint8_t> gzip(std::span<const uint8_t> bytes) {
   z_stream z{};
   if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
   std::vector<uint8_t> out(deflateBound(&z, bytes.size()));
@@ -53,7 +53,8 @@ std::vector<uint8_t> gzip(std::span<const uint8_t> bytes) {
 }
 
 // Each @NAME@ of the template once, in one pass: what is put in is never looked at again.
-std::string fill(const std::string& page, const std::vector<std::pair<std::string, std::string>>& values) {
+[[maybe_unused]] std::string fill(const std::string& page,
+                                  const std::vector<std::pair<std::string, std::string>>& values) {
   std::string out;
   size_t at = 0;
   for (;;) {
