@@ -5,6 +5,8 @@
 # make fuzz     - each fuzz target for FUZZ_SECONDS (default 60)
 # make install  - the programs, man pages and package documents under PREFIX (default /usr/local)
 # make deb      - the Debian package, in $(BUILD)/
+# make web      - the web page: build-web/tour.html, the built-in tour as one HTML file that opens
+#                 offline in a browser, and build-web/viewer.wasm, the viewer it runs
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -15,7 +17,7 @@ FUZZ_TARGETS = image_reader converter key_decoder viewer viewer_cli pack_cli
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp
 
-.PHONY: all build run test test-tools test-configure format-check unit-test sanitizer-test fuzz bench compare \
+.PHONY: all build run web test test-tools test-configure format-check unit-test sanitizer-test fuzz bench compare \
 	install deb clean format
 PREFIX ?= /usr/local
 
@@ -40,6 +42,12 @@ build: $(BUILD)/build.ninja
 
 run: build
 	$(BUILD)/viewer
+
+web: build
+	mkdir -p build-web
+	$(BUILD)/viewer --export web -o build-web/tour.html
+	cp $(BUILD)/web/wasm/web/viewer.wasm build-web/viewer.wasm
+	@ls -l build-web/tour.html build-web/viewer.wasm
 
 test: format-check unit-test sanitizer-test
 	$(MAKE) fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
@@ -94,4 +102,4 @@ format-check: test-tools
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz build-web

@@ -118,8 +118,12 @@ std::string checkSize(const std::vector<uint8_t>& text) {
 }
 
 std::vector<uint8_t> buildImage(std::string_view title, const std::vector<uint8_t>& text) {
+  return buildImage(centredTitle(title), text);
+}
+
+std::vector<uint8_t> buildImage(const HeaderBuffer& header, const std::vector<uint8_t>& text) {
   if (!checkSize(text).empty()) throw std::length_error("document too large for an image");
-  const DocumentImage doc = makeDocument(centredTitle(title), text);
+  const DocumentImage doc = makeDocument(header, text);
 
   const uint32_t fileSize = fileOffset(imageEnd(doc.textLength, doc.lineCount));
   const uint32_t imageBytes = fileSize - ExeHeaderSize;

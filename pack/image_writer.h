@@ -30,5 +30,7 @@ std::string checkSize(const std::vector<uint8_t>& text);
 
 // The whole image file: executable header, fixed regions, text and line table.
 std::vector<uint8_t> buildImage(std::string_view title, const std::vector<uint8_t>& text);
+// The same with the header buffer as it is, for a document read back from an image or a text.
+std::vector<uint8_t> buildImage(const document::HeaderBuffer& header, const std::vector<uint8_t>& text);
 
 }  // namespace pack

@@ -13,20 +13,24 @@
 #include "image_writer.h"
 #include "markup_check.h"
 #include "source_text.h"
+#include "web_export.h"
 
 namespace pack {
 
 namespace {
 
 constexpr const char* usage =
-    "usage: viewer-pack [--title TEXT] [--native [--viewer PATH]] [ENCODING] [--tabs N] [--plain] [-o OUT] INPUT\n"
+    "usage: viewer-pack [--title TEXT] [--native [--viewer PATH] | --web] [ENCODING] [--tabs N] [--plain]\n"
+    "                   [-o OUT] INPUT\n"
     "       viewer-pack --check [ENCODING] [--tabs N] [--plain] INPUT\n"
     "Packs the text file INPUT into a document image that `viewer OUT` shows; the markup is\n"
     "described in viewer-markup(5).\n"
     "  --title TEXT   the title on the header row (default: INPUT's file name), at most 80 characters\n"
     "  --native       write a self-displaying program instead: the viewer with the document appended\n"
     "  --viewer PATH  the viewer program to copy for --native (default: the viewer beside viewer-pack)\n"
-    "  -o OUT         the file to write (default: INPUT with .exe, or without an extension for --native);\n"
+    "  --web          write one HTML file instead, which shows the document in a browser, offline\n"
+    "  -o OUT         the file to write (default: INPUT with .exe, .html for --web, or without an\n"
+    "                 extension for --native);\n"
     "                 never INPUT itself\n"
     "  ENCODING       without one, INPUT is UTF-8 if it is valid UTF-8 with characters beyond ASCII,\n"
     "                 else code page 437 bytes; the title follows the text\n"
@@ -47,11 +51,12 @@ constexpr cli::Option options[] = {
     {"--help", "", Both},         {"-h", "", Both},
     {"--version", "", Both},      {"--title", "TEXT", 1u << Pack},
     {"--native", "", 1u << Pack}, {"--viewer", "PATH", 1u << Pack},
-    {"-o", "OUT", 1u << Pack},    {"--utf8", "", Both},
-    {"--cp437", "", Both},        {"--tabs", "N", Both},
-    {"--plain", "", Both},        {"--check", "", 1u << Check},
+    {"--web", "", 1u << Pack},    {"-o", "OUT", 1u << Pack},
+    {"--utf8", "", Both},         {"--cp437", "", Both},
+    {"--tabs", "N", Both},        {"--plain", "", Both},
+    {"--check", "", 1u << Check},
 };
-constexpr cli::Exclusion exclusions[] = {{"--utf8", "--cp437"}};
+constexpr cli::Exclusion exclusions[] = {{"--utf8", "--cp437"}, {"--native", "--web"}};
 
 // The largest viewer program --native copies.
 constexpr uint64_t MaxViewerBytes = 1ull << 30;
@@ -108,7 +113,7 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
     return fail(io, "more than one input file: " + arguments.operands[0] + " and " + arguments.operands[1], 2);
   const std::string input = arguments.operands[0];
   if (input == "-") return fail(io, "INPUT is a file name; standard input is not read (see --help)", 2);
-  const bool native = arguments.has("--native");
+  const bool native = arguments.has("--native"), webPage = arguments.has("--web");
   const std::string title =
       arguments.has("--title") ? arguments.value("--title") : std::filesystem::path(input).filename().string();
 
@@ -146,11 +151,22 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
   }
   if (!tooBig.empty()) return fail(io, input + ": " + tooBig, 1);
   const std::vector<uint8_t> image = buildImage(text.title, text.text);
-  const std::string out = arguments.has("-o")
-                              ? arguments.value("-o")
-                              : std::filesystem::path(input).replace_extension(native ? "" : ".exe").string();
+  const std::string out = arguments.has("-o") ? arguments.value("-o")
+                                              : std::filesystem::path(input)
+                                                    .replace_extension(native    ? ""
+                                                                       : webPage ? ".html"
+                                                                                 : ".exe")
+                                                    .string();
   if (out.empty()) return fail(io, "-o: an empty file name", 2);
 
+  if (webPage) {
+    const web::Page page = web::documentPage(image);
+    if (!page.error.empty()) return fail(io, "--web: " + page.error, 1);
+    const cli::FileId inputs[] = {inputId};
+    const std::vector<uint8_t> html(page.html.begin(), page.html.end());
+    if (std::string e = cli::writeFile(out, html, 0644, inputs); !e.empty()) return fail(io, e, 1);
+    return 0;
+  }
   if (!native) {
     const cli::FileId inputs[] = {inputId};
     if (std::string e = cli::writeFile(out, image, 0644, inputs); !e.empty()) return fail(io, e, 1);

@@ -17,11 +17,14 @@
 #include "console/terminal_console.h"
 #include "document/appended.h"
 #include "document/image.h"
+#include "document_html.h"
+#include "export/key_names.h"
 #include "export_command.h"
 #include "image_writer.h"
 #include "pack_main.h"
 #include "source_text.h"
 #include "viewer/viewer.h"
+#include "web_export.h"
 
 extern const unsigned char builtinImage[];
 extern const unsigned long builtinImageSize;
@@ -33,7 +36,8 @@ namespace {
 constexpr const char* usage =
     "usage: viewer [--allow-commands] [--no-mouse] [TEXT OPTIONS] [FILE]\n"
     "       viewer --extract [--utf8] [-o OUT] [TEXT OPTIONS] [FILE]\n"
-    "       viewer --export txt|ansi|html|png [--keys KEYS] [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --export txt|ansi|html|png|web [--keys KEYS] [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --export html --all [-o OUT] [TEXT OPTIONS] [FILE]\n"
     "Shows the document of FILE full-screen, as a PC showed it: a document image, a program that\n"
     "carries one, or a text, shown as viewer-pack would pack it; FILE - is standard input. Without\n"
     "FILE, the document this program carries (or the built-in tour). When standard output is not a\n"
@@ -51,6 +55,10 @@ constexpr const char* usage =
     "                    ends and tabs as tabs\n"
     "  --export FORMAT   write the 80x25 screen that KEYS lead to, as txt (UTF-8), ansi, html\n"
     "                    or png, without a terminal; the document's commands are not run\n"
+    "  --export web      write one HTML file that shows the document in a browser, offline, with\n"
+    "                    the viewer itself; KEYS are pressed when it opens\n"
+    "  --all             with --export html: every line of the document, not one screen, each\n"
+    "                    anchor a link target (for archives, search engines and screen readers)\n"
     "  --keys KEYS       for --export, for example \"PgDn F1 'abc' Enter Ctrl+S\"\n"
     "  -o OUT            for --extract and --export: the file to write (default: standard output)\n"
     "TEXT OPTIONS, for a FILE that is a text, as viewer-pack takes them (see viewer-pack(1)):\n"
@@ -73,6 +81,7 @@ constexpr cli::Option options[] = {
     {"--extract", "", 1u << Extract},
     {"--export", "FORMAT", 1u << Export},
     {"--keys", "KEYS", 1u << Export},
+    {"--all", "", 1u << Export},
     {"-o", "OUT", 1u << Extract | 1u << Export},
     {"--utf8", "", All},
     {"--cp437", "", All},
@@ -82,7 +91,7 @@ constexpr cli::Option options[] = {
 };
 // With --extract, --utf8 is the output's encoding, so a text may still be read as code page 437.
 constexpr cli::Exclusion exclusions[] = {{"--extract", "--export"}, {"--utf8", "--cp437", All & ~(1u << Extract)}};
-constexpr std::string_view exportFormats[] = {"txt", "ansi", "html", "png"};
+constexpr std::string_view exportFormats[] = {"txt", "ansi", "html", "png", "web"};
 // The options that say how to read a text; they mean nothing for an image.
 constexpr std::string_view textOptions[] = {"--utf8", "--cp437", "--tabs", "--plain", "--title"};
 
@@ -266,7 +275,10 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   const std::string format = arguments.value("--export");
   if (mode == Export &&
       std::find(std::begin(exportFormats), std::end(exportFormats), format) == std::end(exportFormats))
-    return fail(io, "--export " + format + ": the formats are txt, ansi, html and png", 2);
+    return fail(io, "--export " + format + ": the formats are txt, ansi, html, png and web", 2);
+  if (arguments.has("--all") && format != "html") return fail(io, "--all goes with --export html (see --help)", 2);
+  if (arguments.has("--all") && arguments.has("--keys"))
+    return fail(io, "--all writes every line, so --keys has nothing to do (see --help)", 2);
   pack::SourceOptions source;
   if (std::string e = pack::sourceOptionsFrom(arguments, mode != Extract, source); !e.empty()) return fail(io, e, 2);
   if (arguments.operands.size() > 1)
@@ -294,6 +306,19 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
     const bool utf8 = mode == View || arguments.has("--utf8");
     const std::string text = extractText(*loaded.doc, utf8);
     return emit(io, arguments.value("-o"), bytesOf(text), input);
+  }
+  if (mode == Export && arguments.has("--all")) {
+    const std::string page = web::documentHtml(*loaded.doc);
+    return emit(io, arguments.value("-o"), bytesOf(page), input);
+  }
+  if (mode == Export && format == "web") {
+    const exports::KeyNames keys = exports::parseKeyNames(arguments.value("--keys"));
+    if (!keys.error.empty()) return fail(io, "--keys: \"" + keys.error + "\" names no key", 1);
+    const document::DocumentImage& doc = *loaded.doc;
+    const web::Page page = web::documentPage(
+        pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}), keys.keys);
+    if (!page.error.empty()) return fail(io, "--export web: " + page.error, 1);
+    return emit(io, arguments.value("-o"), bytesOf(page.html), input);
   }
   if (mode == Export) {
     const Exported exported = exportScreen(std::move(*loaded.doc), format, arguments.value("--keys"));

@@ -34,6 +34,14 @@ files() {
   fi
 }
 
+# provides OWNER PACKAGE: whether OWNER declares that it provides PACKAGE (an npm bundled with
+# another build of nodejs, say), which apt then takes as PACKAGE installed.
+provides() {
+  local list
+  list=$(dpkg-query -W -f='${Provides}' "$1" 2>/dev/null | sed 's/ *([^)]*)//g; s/, */\n/g')
+  [[ $'\n'$list$'\n' == *$'\n'"$2"$'\n'* ]]
+}
+
 checked=0 failures=0
 while IFS= read -r need; do
   what=${need%%:*} package=${need#*:}
@@ -44,6 +52,7 @@ while IFS= read -r need; do
     all=$(owners "$path")
     [[ -n $all ]] && known=true
     [[ $'\n'$all$'\n' == *$'\n'"$package"$'\n'* ]] && found=true
+    for owner in $all; do provides "$owner" "$package" && found=true; done
   done
   if ! $known; then
     echo "note: ${paths[0]} ($what) comes from no package here (built by hand?); not checked"

@@ -1,0 +1,114 @@
+// The single-file page: the template with its script, the gzipped WebAssembly viewer and the
+// gzipped document inlined as base64, which the page inflates with DecompressionStream.
+#include "web_export.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "document/image.h"
+#include "html_text.h"
+
+#ifdef VIEWER_WEB_PAGE
+extern const unsigned char webPageTemplate[], webScript[], webWasmGzip[];
+extern const unsigned long webPageTemplateSize, webScriptSize, webWasmGzipSize;
+#endif
+
+namespace web {
+
+namespace {  // helpers of the page, which a build without it does not use
+
+[[maybe_unused]] std::string base64(std::span<const uint8_t> bytes) {
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const uint32_t n =
+        bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    out += digits[n >> 18 & 63];
+    out += digits[n >> 12 & 63];
+    out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+  }
+  return out;
+}
+
+// A gzip member (no name, no time), as DecompressionStream("gzip") takes it.
+[[maybe_unused]] std::vector<uint8_t> gzip(std::span<const uint8_t> bytes) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::vector<uint8_t> out(deflateBound(&z, bytes.size()));
+  z.next_in = const_cast<uint8_t*>(bytes.data());
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  const int result = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return result == Z_STREAM_END ? out : std::vector<uint8_t>{};
+}
+
+[[maybe_unused]] std::string asText(const unsigned char* bytes, unsigned long size) {
+  return {reinterpret_cast<const char*>(bytes), size};
+}
+
+// Each @NAME@ of the template once, in one pass: what is put in is never looked at again.
+[[maybe_unused]] std::string fill(const std::string& page,
+                                  const std::vector<std::pair<std::string, std::string>>& values) {
+  std::string out;
+  size_t at = 0;
+  for (;;) {
+    const size_t open = page.find('@', at);
+    const size_t close = open == std::string::npos ? open : page.find('@', open + 1);
+    if (close == std::string::npos) break;
+    const std::string name = page.substr(open + 1, close - open - 1);
+    const auto value = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == name; });
+    if (value == values.end()) {
+      out += page.substr(at, close - at);
+      at = close;
+      continue;
+    }
+    out += page.substr(at, open - at) + value->second;
+    at = close + 1;
+  }
+  return out + page.substr(at);
+}
+
+}  // namespace
+
+bool pageAvailable() {
+#ifdef VIEWER_WEB_PAGE
+  return true;
+#else
+  return false;
+#endif
+}
+
+Page documentPage(std::span<const uint8_t> image, const std::vector<console::KeyEvent>& keys) {
+#ifdef VIEWER_WEB_PAGE
+  const document::ReadResult read = document::readImage(image, "the document");
+  if (!read.image) return {{}, read.error};
+  std::string keyList = "[";
+  for (const console::KeyEvent& k : keys)
+    keyList += (keyList.size() > 1 ? "," : "") + std::string("[") + std::to_string(k.character) + "," +
+               std::to_string(k.scan) + "]";
+  keyList += "]";
+  const std::string title = documentTitle(*read.image);
+  return {
+      fill(asText(webPageTemplate, webPageTemplateSize), {{"TITLE", escapeHtml(title.empty() ? "A document" : title)},
+                                                          {"VERSION", VIEWER_VERSION},
+                                                          {"WASM", base64({webWasmGzip, webWasmGzipSize})},
+                                                          {"DOCUMENT", base64(gzip(image))},
+                                                          {"KEYS", keyList},
+                                                          {"SCRIPT", asText(webScript, webScriptSize)}}),
+      {}};
+#else
+  (void)image;
+  (void)keys;
+  return {{},
+          "this build carries no web page: its WebAssembly viewer was not built (that takes clang for "
+          "wasm32-wasi, wasi-libc, libc++ for wasm32 and wasm-opt, and a build without sanitizers)"};
+#endif
+}
+
+}  // namespace web

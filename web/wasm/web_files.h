@@ -1,0 +1,32 @@
+// The page's file layer: a file the viewer writes becomes a download when it is closed, and
+// the printer is the browser's print dialog.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "output/file_layer.h"
+
+namespace web {
+
+class WebFiles : public output::FileLayer {
+ public:
+  int create(const std::string& name) override;
+  int openReadWrite(const std::string&) override { return -1; }  // create never fails for a name
+  ssize_t write(int fd, const void* bytes, size_t count) override;
+  bool isRegularFile(int) override { return true; }
+  bool truncate(int fd, off_t length) override;
+  void close(int fd) override;
+  bool spool(const std::string& destination, const std::string& text) override;
+
+ private:
+  struct OpenFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+  };
+  std::map<int, OpenFile> open_;
+  int next_ = 3;
+};
+
+}  // namespace web
