@@ -169,8 +169,11 @@ Drawing Renderer::runDirective(uint32_t& position) {
         if (runs) return documentTurn(Entry::goHome);
         break;
       }
-      std::string command = readArgument(position, runs ? CommandCapacity : Unbounded);
-      if (runs) return documentTurn(Entry::runCommand, std::move(command));
+      std::string command = readArgument(position, Unbounded);
+      // A command the tail cannot carry whole, or one a NUL would cut short, would run as
+      // something other than what the document shows: it is consumed and not run.
+      const bool whole = command.size() <= CommandCapacity && command.find('\0') == std::string::npos;
+      if (runs && whole) return documentTurn(Entry::runCommand, std::move(command));
       break;
     }
     case '{': {

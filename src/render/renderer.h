@@ -1,6 +1,7 @@
 // Drawing document lines into body rows, and the inline markup and directives met on the way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "console/screen.h"
@@ -11,7 +12,7 @@
 namespace render {
 
 inline constexpr int SearchFieldCapacity = 63;
-inline constexpr int CommandCapacity = 128;  // bytes a command directive copies at most
+inline constexpr size_t CommandCapacity = 128;  // the longest command a directive runs
 
 bool isHexDigit(uint8_t b);
 
