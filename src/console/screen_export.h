@@ -12,6 +12,7 @@ namespace console {
 
 std::string exportText(const ScreenModel& screen);  // UTF-8, trailing blanks of each row dropped
 std::string exportAnsi(const ScreenModel& screen);  // for `cat` in a terminal of 16 colours
+// `title` holds code page 437 bytes, such as the header row's; the page shows their glyphs.
 std::string exportHtml(const ScreenModel& screen, const std::string& title);
 std::vector<uint8_t> exportPng(const ScreenModel& screen);  // 640x400
 
