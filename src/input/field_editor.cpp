@@ -4,6 +4,8 @@
 
 namespace input {
 
+constexpr console::KeyEvent CtrlC{0x03, 0x2E};
+
 namespace scan {
 constexpr uint8_t Home = 0x47, Left = 0x4B, Right = 0x4D, End = 0x4F, Ins = 0x52, Del = 0x53;
 }
@@ -56,7 +58,7 @@ uint8_t editField(console::Console& console, InputField& field, uint8_t& insertM
 
   for (;;) {
     const console::KeyEvent key = console.readKey();
-    if (key.character == EscKey) {
+    if (key.character == EscKey || key == CtrlC) {  // Ctrl+C leaves a prompt as Esc does, as on Linux
       clearField(field);
       return EscKey;
     }

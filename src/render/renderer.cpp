@@ -143,7 +143,8 @@ Drawing Renderer::runDirective(uint32_t& position) {
       discardWaitingKeys();
       const console::KeyEvent key = console_.readKey();
       ++waitKeys;
-      if (key.character == 0x1B) return documentTurn(Entry::quitViewer);
+      // Esc, and Ctrl+C as a Linux reader expects, end the viewer.
+      if (key.character == 0x1B || key == console::KeyEvent{0x03, 0x2E}) return documentTurn(Entry::quitViewer);
       break;
     }
     case 'H': {

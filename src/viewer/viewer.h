@@ -29,9 +29,21 @@ struct KeyCommand {
   uint8_t digit = 0;
 };
 
+// The command numbers, in the order of the key table's handlers.
+namespace command {
+inline constexpr uint8_t Anchor = 0, Home = 3, End = 4, Esc = 5, PageUp = 6, PageDown = 7, LineUp = 9, Find = 11;
+}
+
 namespace scan {
 inline constexpr uint8_t Ins = 0x52, Del = 0x53, F1 = 0x3B, F10 = 0x44;
 }
+
+// The keys a Linux terminal's reader tries first, beside the key table: Ctrl+C does what Esc
+// does wherever it is pressed (the PC read it as the C key), Ctrl+L shows the screen again.
+inline constexpr console::KeyEvent CtrlC{0x03, 0x2E}, CtrlL{0x0C, 0x26};
+
+// Esc, or Ctrl+C: the keys that end the viewer from a timed run's wait or a wait directive.
+inline bool isQuitKey(const console::KeyEvent& key) { return key.character == 0x1B || key == CtrlC; }
 
 // The views drawn since the keyboard was last consulted for the user. A turn that a directive
 // or a request starts, and that would draw one of them again, is drawing itself in a circle.
@@ -115,7 +127,7 @@ class Viewer {
   render::Drawing lineUp();
   render::Drawing lineDown();
   Turn autoScroll(uint8_t direction);
-  void waitForStep();
+  bool waitForStep();
 
   // Guard against drawings that meet themselves.
   void keyboardConsulted();
