@@ -1,3 +1,4 @@
+// A document's command: the DOS command tail, the interpreter that takes it, and the run itself.
 #include "output/run_command.h"
 
 #include <algorithm>
@@ -29,13 +30,20 @@ std::vector<std::string> interpreterArguments(const std::vector<uint8_t>& tail) 
   return {"/bin/sh", "-c", command};
 }
 
-void runCommand(console::Screen& screen, std::string_view command) {
+void CommandRunner::run(const std::vector<std::string>& args) { runProgram(args, Streams::terminal); }
+
+CommandRunner& systemCommands() {
+  static CommandRunner runner;
+  return runner;
+}
+
+void runCommand(console::Screen& screen, std::string_view command, CommandRunner& runner) {
   console::Console& console = screen.console();
   const std::vector<uint8_t> tail = buildCommandTail(command);
   console.scrollWindowDown(0, CommandScreenAttribute, 0, 0, console::Rows - 1, console::Columns - 1);
   screen.putCursor(0, 0);
   console.releaseForChild();
-  runProgram(interpreterArguments(tail), Streams::terminal);
+  runner.run(interpreterArguments(tail));
   console.reclaimFromChild();
   console.printDosString(document::pressAnyKeyText);
   console.readKey();

@@ -24,6 +24,7 @@ Viewer::Viewer(console::Console& c, document::DocumentImage d, Options options)
     : console(c),
       doc(std::move(d)),
       files(&output::systemFiles()),
+      commands(&output::systemCommands()),
       screen(console, screenState, doc.headerBuffer),
       renderer(console, screen, doc, view) {
   renderer.commandsAllowed = options.commandsAllowed;
@@ -192,7 +193,7 @@ Turn Viewer::searchDirective(const std::string& text) {
 }
 
 Turn Viewer::commandDirective(const std::string& command) {
-  output::runCommand(screen, command);
+  output::runCommand(screen, command, *commands);
   return goHome(true);
 }
 

@@ -11,6 +11,7 @@
 #include "input/field_editor.h"
 #include "locate/search.h"
 #include "output/file_layer.h"
+#include "output/run_command.h"
 #include "render/renderer.h"
 #include "render/turn.h"
 #include "render/view_state.h"
@@ -78,6 +79,7 @@ class Viewer {
   uint8_t scrollDirection = 0;  // 0 down, 1 up
   uint16_t tickMask = 0xFFF8;   // the step period is 0x10000 - tickMask ticks
   output::FileLayer* files;
+  output::CommandRunner* commands;
 
   console::Screen screen;
   render::Renderer renderer;
