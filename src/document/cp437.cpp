@@ -76,6 +76,9 @@ FromUtf8 fromUtf8(std::string_view text) {
       valid = (b & 0xC0) == 0x80;
       c = c << 6 | (b & 0x3F);
     }
+    // Only the shortest form of a scalar value is UTF-8: an overlong '~' or NUL must not get through.
+    const char32_t least = length == 1 ? 0 : length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    valid = valid && c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
     auto where = [&] { return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": "; };
     if (!valid) {
       out.error = where() + "bytes that are not UTF-8";
@@ -89,7 +92,9 @@ FromUtf8 fromUtf8(std::string_view text) {
     if (!byte) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-      out.error = where() + code + " " + std::string(text.substr(i, length)) + " has no code page 437 form";
+      // The character itself is shown too, unless it is a C1 control, which a terminal would obey.
+      const std::string shown = c >= 0x80 && c <= 0x9F ? "" : " " + std::string(text.substr(i, length));
+      out.error = where() + code + shown + " has no code page 437 form";
       return out;
     }
     out.bytes.push_back(*byte);

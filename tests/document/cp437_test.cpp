@@ -51,4 +51,12 @@ TEST(Cp437, Utf8WithoutAPcForm) {
   EXPECT_EQ(document::fromUtf8("tab\there\x01").bytes, (std::vector<uint8_t>{'t', 'a', 'b', 9, 'h', 'e', 'r', 'e', 1}));
 }
 
+TEST(Cp437, OnlyTheShortestFormIsUtf8AndRefusalsShowNoControls) {
+  // An overlong NUL and '~', a surrogate, a value past U+10FFFF.
+  for (const char* bad : {"\xe0\x80\x80", "\xf0\x80\x81\xbe", "\xe0\x81\xbe", "\xed\xa0\x80", "\xf4\x90\x80\x80"})
+    EXPECT_EQ(document::fromUtf8(bad).error, "line 1, column 1: bytes that are not UTF-8") << bad;
+  // U+009B is CSI to a terminal: named, not shown.
+  EXPECT_EQ(document::fromUtf8("x\xc2\x9b").error, "line 1, column 2: U+009B has no code page 437 form");
+}
+
 }  // namespace
