@@ -1,6 +1,6 @@
 // Code page 437 both ways on arbitrary bytes. Bytes shown as UTF-8 read back as the same bytes
 // (0x00 shows blank, so it reads back as a space); UTF-8 that fromUtf8 accepts is exactly the
-// text its bytes show (control characters as themselves), so nothing that is not shortest-form
+// text its bytes show (control characters as themselves or their glyphs), so nothing that is not shortest-form
 // UTF-8 gets through; a refusal is one line of valid UTF-8 without control characters.
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const document::FromUtf8 read = document::fromUtf8(text);
   if (read.error.empty()) {
-    std::string shown;
-    for (uint8_t b : read.bytes)
-      if (b < 0x20 || b == 0x7F)
-        shown.push_back(static_cast<char>(b));
+    // Each byte stands for its glyph, or for itself when it is a control character.
+    size_t at = 0;
+    for (uint8_t b : read.bytes) {
+      std::string glyph;
+      document::appendGlyph(glyph, b);
+      if (text.substr(at, glyph.size()) == glyph)
+        at += glyph.size();
+      else if ((b < 0x20 || b == 0x7F) && at < text.size() && static_cast<uint8_t>(text[at]) == b)
+        ++at;
       else
-        document::appendGlyph(shown, b);
-    if (shown != text) fault("accepted text is not what its bytes show");
+        fault("accepted text is not what its bytes show");
+    }
+    if (at != text.size()) fault("accepted text is longer than what its bytes show");
   } else {
     if (read.error.rfind("line ", 0) != 0) fault("a refusal that does not name its line");
     const std::string bad = testing_support::exportFault("txt", read.error + "\n");
