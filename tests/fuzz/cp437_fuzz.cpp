@@ -1,7 +1,7 @@
 // Code page 437 both ways on arbitrary bytes. Bytes shown as UTF-8 read back as the same bytes
 // (0x00 shows blank, so it reads back as a space); UTF-8 that fromUtf8 accepts is exactly the
-// text its bytes show (control characters as themselves or their glyphs), so nothing that is not shortest-form
-// UTF-8 gets through; a refusal is one line of valid UTF-8 without control characters.
+// text its bytes show (control characters as themselves or as their glyphs), so nothing that is
+// not shortest-form UTF-8 gets through; a refusal is one line of valid UTF-8 without controls.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
