@@ -117,9 +117,16 @@ int runProgram(const std::vector<std::string>& args, Streams streams, std::strin
     ::sigaction(SIGHUP, &previousHup, nullptr);
     if (!piped) ::sigaction(SIGTSTP, &oldStop, nullptr);
   };
+  // SIGTERM and SIGHUP wait until the parent knows whom to pass them on to.
+  sigset_t forwarded, oldMask;
+  sigemptyset(&forwarded);
+  sigaddset(&forwarded, SIGTERM);
+  sigaddset(&forwarded, SIGHUP);
+  ::sigprocmask(SIG_BLOCK, &forwarded, &oldMask);
   const pid_t child = ::fork();
   if (child == 0) {
     restore();
+    ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
     if (piped) {  // the spooler's own output stays off the screen
       ::setpgid(0, 0);
       const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -135,6 +142,7 @@ int runProgram(const std::vector<std::string>& args, Streams streams, std::strin
     if (piped) ::setpgid(child, child);  // also here, so it holds before anything is forwarded
     forwardTo = piped ? -child : child;
   }
+  ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
   bool fed = true;
   if (piped) {
     ::close(pipeFds[0]);
