@@ -9,9 +9,10 @@ FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 25
 SHELL := /bin/bash
 FUZZ_TARGETS = image_reader converter key_decoder viewer export cp437 tabs markup
-# An input that takes longer than FUZZ_TIMEOUT seconds or more than FUZZ_RSS_MB of memory is a
-# finding; inputs reach past the image's 64 KB limit.
-FUZZ_TIMEOUT ?= 10
+# An input that takes longer than FUZZ_TIMEOUT seconds (the sanitizers make a run about 15 times
+# slower: some 2 s without them) or more than FUZZ_RSS_MB of memory is a finding; inputs reach
+# past the image's 64 KB limit.
+FUZZ_TIMEOUT ?= 25
 FUZZ_RSS_MB ?= 2048
 FUZZ_MAX_LEN ?= 140000
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

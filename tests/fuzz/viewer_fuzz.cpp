@@ -187,7 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   CheckedConsole console;
-  console.setTickBudget(50000);
+  // About 2 minutes of the viewer's time. Waits cost nothing here, so a longer budget only lets
+  // a timed run repeat what its first steps did, as fast as the machine goes.
+  console.setTickBudget(2000);
   uint32_t tick = 0;
   for (size_t i = textBytes; i + 1 < size; i += 2) {
     tick += data[i + 1] % 32;
