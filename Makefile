@@ -11,9 +11,15 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-TEST_FUZZ_SECONDS ?= 30
+TEST_FUZZ_SECONDS ?= 25
 SHELL := /bin/bash
-FUZZ_TARGETS = image_reader converter key_decoder viewer viewer_cli pack_cli
+FUZZ_TARGETS = image_reader converter key_decoder viewer viewer_cli pack_cli export cp437 tabs markup
+# An input that takes longer than FUZZ_TIMEOUT seconds (the sanitizers make a run about 15 times
+# slower: some 2 s without them) or more than FUZZ_RSS_MB of memory is a finding; inputs reach
+# past the image's 64 KB limit.
+FUZZ_TIMEOUT ?= 25
+FUZZ_RSS_MB ?= 2048
+FUZZ_MAX_LEN ?= 140000
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp
 
@@ -80,6 +86,7 @@ fuzz: test-tools
 	for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(BUILD)-fuzz/corpus/$$t && \
 	  $(SANITIZER_ENV) $(BUILD)-fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) -max_len=$(FUZZ_MAX_LEN) \
 	    -artifact_prefix=$(abspath $(BUILD))-fuzz/$$t- $(BUILD)-fuzz/corpus/$$t tests/fuzz/corpus/$$t 2>&1 \
 	    | grep -E '^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)|Test unit written' ; \
 	  test $${PIPESTATUS[0]} -eq 0 || exit 1; \

@@ -1,5 +1,6 @@
-// Speed of the hot paths on the virtual console: a full redraw turn, a line scroll, and a
-// search that finds nothing in a document at the size limit.
+// Speed of the hot paths on the virtual console: a full redraw turn, a line scroll, searches
+// that find nothing in documents at the size limits (the worst pattern included), and a run of
+// typed-ahead Cont keys before an Esc.
 #include <benchmark/benchmark.h>
 
 #include "console/virtual_console.h"
@@ -66,6 +67,56 @@ void BM_SearchFindingNothing(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SearchFindingNothing);
+
+// One search of `pattern` from line 1 through the whole document, which holds it nowhere.
+void searchWholeDocument(benchmark::State& state, const std::string& text, const std::string& pattern) {
+  document::DocumentImage doc = testing_support::makeDocument(text);
+  vocab::ViewState view;
+  input::InputField field{63};
+  uint16_t length = 0;
+  const locate::SearchContext search{doc, view, field, length};
+  state.counters["text bytes"] = doc.textLength;
+  state.counters["lines"] = doc.lineCount - 1;
+  for (auto _ : state) {
+    field.set(pattern);
+    view.topLine = 1;
+    locate::searchFrom(search);
+    benchmark::DoNotOptimize(view.topLine);
+  }
+}
+
+// The worst pattern for a scan that restarts after every partial match: 61 letters that match
+// everywhere and one that never does, over the longest line the image can hold.
+const std::string worstPattern = std::string(61, 'a') + "b";
+std::string longestLine() { return "x\n" + std::string(59500, 'A') + "\n"; }
+
+void BM_SearchWorstPattern(benchmark::State& state) { searchWholeDocument(state, longestLine(), worstPattern); }
+BENCHMARK(BM_SearchWorstPattern);
+
+// The most lines an image can hold (14,885 entries): the cost of each line's start.
+void BM_SearchMostLines(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 14884; ++i) text += "\n";
+  searchWholeDocument(state, text, worstPattern);
+}
+BENCHMARK(BM_SearchMostLines);
+
+// 3,000 pasted 'c' keys (Cont) over the worst document, then Esc: how long until Esc is seen.
+void BM_TypedAheadContThenEsc(benchmark::State& state) {
+  const document::DocumentImage doc = testing_support::makeDocument(longestLine());
+  for (auto _ : state) {
+    console::VirtualConsole console;
+    viewer::Viewer viewer(console, doc);
+    console.pushKey({'f', 0x21});
+    for (char c : worstPattern) console.pushKey(c == 'b' ? console::KeyEvent{'b', 0x30} : console::KeyEvent{'a', 0x1E});
+    console.pushKey({0x0D, 0x1C});
+    for (int k = 0; k < 3000; ++k) console.pushKey({'c', 0x2E});
+    console.pushKey({0x1B, 0x01});
+    viewer.run();
+    if (!console.terminated()) state.SkipWithError("Esc was not reached");
+  }
+}
+BENCHMARK(BM_TypedAheadContThenEsc)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

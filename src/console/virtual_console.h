@@ -53,6 +53,7 @@ class VirtualConsole : public ModelConsole {
     ModelConsole::scrollWindowDown(lines, fill, top, left, bottom, right);
   }
   void reclaimFromChild() override {}
+  void repaint() override { ++repaints_; }
 
   // Called before each key is handed out, with the number of keys read so far, so a test can
   // mark the screen and see whether the next command draws over the mark.
@@ -68,6 +69,7 @@ class VirtualConsole : public ModelConsole {
   bool terminated() const { return terminated_; }
   int exitCode() const { return exitCode_; }
   int childRuns() const { return childRuns_; }
+  int repaints() const { return repaints_; }
   int keyReads() const { return keyReads_; }
   bool spun() const { return spun_; }              // the run ended on the operation budget
   bool outOfTicks() const { return outOfTicks_; }  // the run ended on the tick budget
@@ -91,6 +93,7 @@ class VirtualConsole : public ModelConsole {
   bool terminated_ = false;
   int exitCode_ = -1;
   int childRuns_ = 0;
+  int repaints_ = 0;
   int keyReads_ = 0;
   uint64_t operationBudget_ = 2'000'000;
   uint64_t operationsLeft_ = operationBudget_;

@@ -1,3 +1,4 @@
+// The screen exports: every cell and the title through the glyph table, then the format's escaping.
 #include "export/screen_export.h"
 
 #include <cstdio>
@@ -7,9 +8,9 @@
 namespace exports {
 
 using console::Cell;
-using console::Columns;
-using console::Rows;
 using console::ScreenModel;
+using vocab::Columns;
+using vocab::Rows;
 
 const uint32_t pcPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -65,8 +66,10 @@ std::string exportHtml(const ScreenModel& screen, const std::string& title) {
       e += ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : ch == '&' ? "&amp;" : ch == '"' ? "&quot;" : std::string(1, ch);
     return e;
   };
+  std::string shownTitle;  // the header's bytes as the glyphs they show, so no byte of it reaches a terminal raw
+  for (char ch : title) shownTitle += cellGlyph(static_cast<uint8_t>(ch));
   std::string out =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escape(title) +
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escape(shownTitle) +
       "</title>\n<style>pre{font:16px/1 monospace;display:inline-block;margin:0}span{white-space:pre}"
       ".b{animation:b 1s steps(1) infinite}@keyframes b{50%{color:transparent}}</style></head>\n<body><pre>";
   char style[96];

@@ -12,6 +12,7 @@ namespace exports {
 
 std::string exportText(const console::ScreenModel& screen);  // UTF-8, trailing blanks of each row dropped
 std::string exportAnsi(const console::ScreenModel& screen);  // for `cat` in a terminal of 16 colours
+// `title` holds code page 437 bytes, such as the header row's; the page shows their glyphs.
 std::string exportHtml(const console::ScreenModel& screen, const std::string& title);
 std::vector<uint8_t> exportPng(const console::ScreenModel& screen);  // 640x400
 

@@ -18,6 +18,10 @@ enum class Streams {
 // could not be started or did not exit by itself.
 int runProgram(const std::vector<std::string>& args, Streams streams, std::string_view input = {});
 
+// How the viewer stops itself while a program it waits for is stopped, so the shell gets the
+// terminal back; raises SIGTSTP with its default action. Tests put a stand-in here.
+extern void (*stopViewer)();
+
 // Whether `program` is an executable file in a folder of PATH.
 bool onPath(std::string_view program);
 

@@ -1,3 +1,4 @@
+// A document's command: the DOS command tail, the interpreter that takes it, and the run itself.
 #include "output/run_command.h"
 
 #include <algorithm>
@@ -25,11 +26,18 @@ std::vector<std::string> interpreterArguments(const std::vector<uint8_t>& tail) 
   return {"/bin/sh", "-c", command};
 }
 
-void runCommand(frame::Screen& screen, console::Console& console, std::string_view command) {
+void CommandRunner::run(const std::vector<std::string>& args) { runProgram(args, Streams::terminal); }
+
+CommandRunner& systemCommands() {
+  static CommandRunner runner;
+  return runner;
+}
+
+void runCommand(frame::Screen& screen, console::Console& console, std::string_view command, CommandRunner& runner) {
   const std::vector<uint8_t> tail = buildCommandTail(command);
   screen.clearForCommand();
   console.releaseForChild();
-  runProgram(interpreterArguments(tail), Streams::terminal);
+  runner.run(interpreterArguments(tail));
   console.reclaimFromChild();
   screen.printDosString(document::pressAnyKeyText);
   console.readKey();

@@ -1,3 +1,4 @@
+// The T command: the prompt, printer names to the spooler, and files written whole or not at all.
 #include "output/write_document.h"
 
 #include <cerrno>
@@ -33,6 +34,19 @@ Device deviceName(const std::string& name) {
   return Device::none;
 }
 
+// An existing file is replaced only once the whole text stands in a new file beside it, so a
+// full disk or any other failure leaves the old contents as they were.
+bool replaceFile(std::span<const uint8_t> text, const NameTarget& target, FileLayer& files) {
+  std::string temporary;
+  const int fd = files.createTemporary(target.path, temporary);
+  if (fd < 0) return false;
+  bool ok = files.writeAll(fd, text.data(), text.size()) && files.setMode(fd, target.mode) && files.sync(fd);
+  ok = files.close(fd) && ok;
+  ok = ok && files.rename(temporary, target.path);
+  if (!ok) files.remove(temporary);
+  return ok;
+}
+
 }  // namespace
 
 bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files) {
@@ -45,6 +59,13 @@ bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer
     }
     case Device::none: break;
   }
+  const NameTarget target = files.examine(name);
+  switch (target.kind) {
+    case NameTarget::Kind::pipeOrSocket: return false;
+    case NameTarget::Kind::regular: return replaceFile(text, target, files);
+    case NameTarget::Kind::missing:
+    case NameTarget::Kind::other: break;
+  }
   bool fallback = false;
   int fd = files.create(name);
   if (fd < 0) {
@@ -52,11 +73,14 @@ bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer
     fallback = true;
   }
   if (fd < 0) return false;
+  if (files.isPipeOrSocket(fd)) {  // one put there since the name was examined
+    files.close(fd);
+    return false;
+  }
   bool ok = files.writeAll(fd, text.data(), text.size());
   // The file opened without emptying it may be longer than the text: cut it, or stale bytes stay.
   if (ok && fallback && files.isRegularFile(fd)) ok = files.truncate(fd, static_cast<off_t>(text.size()));
-  files.close(fd);
-  return ok;
+  return files.close(fd) && ok;
 }
 
 void writeDocument(frame::Screen& screen, console::Console& keyboard, const document::DocumentImage& doc,

@@ -143,7 +143,9 @@ vocab::Drawing Renderer::runDirective(uint32_t& position) {
       discardWaitingKeys();
       const console::KeyEvent key = console_.readKey();
       ++waitKeys;
-      if (key.character == 0x1B) return vocab::documentTurn(vocab::Entry::quitViewer);
+      // Esc, and Ctrl+C as a Linux reader expects, end the viewer.
+      if (key.character == 0x1B || key == console::KeyEvent{0x03, 0x2E})
+        return vocab::documentTurn(vocab::Entry::quitViewer);
       break;
     }
     case 'H': {
@@ -169,8 +171,11 @@ vocab::Drawing Renderer::runDirective(uint32_t& position) {
         if (runs) return vocab::documentTurn(vocab::Entry::goHome);
         break;
       }
-      std::string command = readArgument(position, runs ? vocab::CommandCapacity : Unbounded);
-      if (runs) return vocab::documentTurn(vocab::Entry::runCommand, std::move(command));
+      std::string command = readArgument(position, Unbounded);
+      // A command the tail cannot carry whole, or one a NUL would cut short, would run as
+      // something other than what the document shows: it is consumed and not run.
+      const bool whole = command.size() <= vocab::CommandCapacity && command.find('\0') == std::string::npos;
+      if (runs && whole) return vocab::documentTurn(vocab::Entry::runCommand, std::move(command));
       break;
     }
     case '{': {

@@ -1,6 +1,7 @@
-// vocab::Drawing document lines into body rows, and the inline markup and directives met on the way.
+// Drawing document lines into body rows, and the inline markup and directives met on the way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "document/image.h"

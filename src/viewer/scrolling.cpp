@@ -43,15 +43,18 @@ Turn Viewer::autoScrollDownKey() { return autoScroll(0); }
 Turn Viewer::autoScrollUpKey() { return autoScroll(1); }
 
 // Sleeps until the running tick count reaches the next multiple of the period (or restarts at
-// midnight); the keyboard is not looked at meanwhile.
-void Viewer::waitForStep() {
+// midnight). The keyboard is looked at once a tick, for Esc and Ctrl+C only: false when one of
+// them came, which ends the viewer at once; every other key waits for the step.
+bool Viewer::waitForStep() {
   const uint32_t start = console.readTicks();
   const uint32_t high = start >> 16, low = start & tickMask;
-  const uint32_t period = 0x10000u - tickMask;
   for (;;) {
     const uint32_t now = console.readTicks();
-    if (now >> 16 != high || (now & tickMask) != low) return;
-    console.waitForTick((now & ~(period - 1)) + period);
+    if (now >> 16 != high || (now & tickMask) != low) return true;
+    const std::optional<console::KeyEvent> key = console.peekKey();
+    keyboardConsulted();
+    if (key && isQuitKey(*key)) return false;
+    console.waitForTick(now + 1);
   }
 }
 
@@ -84,7 +87,7 @@ Turn Viewer::autoScroll(uint8_t direction) {
         return endOnKey();
       }
     }
-    waitForStep();
+    if (!waitForStep()) return {Entry::quitViewer};  // without the step that was due
     if (direction == 0) {
       if (vocab::Drawing abandoned = lineDown()) return *abandoned;
       noteWaitKeys();

@@ -24,6 +24,7 @@ Viewer::Viewer(console::Console& c, document::DocumentImage d, Options options)
     : console(c),
       doc(std::move(d)),
       files(&output::systemFiles()),
+      commands(&output::systemCommands()),
       screen(console, screenState, doc.headerBuffer),
       renderer(console, screen, doc, view) {
   renderer.commandsAllowed = options.commandsAllowed;
@@ -103,8 +104,8 @@ Turn Viewer::requestTurn() {
   }
   for (;;) {
     const KeyCommand key = readCommandKey();
-    if (key.command != 9) view.displayOff = 0;  // every command but Up shows text again, dropped ones too
-    if (view.keyLock && key.command != 0 && key.command != 5) continue;
+    if (key.command != command::LineUp) view.displayOff = 0;  // every command but Up shows text again, dropped ones too
+    if (view.keyLock && key.command != command::Anchor && key.command != command::Esc) continue;
     anchorDigit_ = key.digit;
     return (this->*handlers[key.command])();
   }
@@ -124,11 +125,29 @@ KeyCommand Viewer::readCommandKey() {
       screenState.directVideo ^= 1;
       continue;
     }
+    if (key == CtrlL) {  // a disturbed display shown again from its cells, even under the key lock
+      console.repaint();
+      continue;
+    }
+    if (key == CtrlC) return {command::Esc, 0};  // before the table, which would read it as C (Cont)
     const auto it = std::find(scanTable.begin(), scanTable.end(), key.scan);
     if (it != scanTable.end()) return {static_cast<uint8_t>(it - scanTable.begin() + 1), 0};
     if (key.scan >= scan::F1 && key.scan <= scan::F10) {
       const uint8_t digit = static_cast<uint8_t>(key.scan - 0x0A);
       return {0, static_cast<uint8_t>(digit == 0x3A ? '0' : digit)};
+    }
+    // The keys of less and man, whose scan codes the table does not hold; by character code, so
+    // g and G (one scan code) go different ways. They stand for commands, so the key lock sees them.
+    switch (key.character) {
+      case 'q':
+      case 'Q': return {command::Esc, 0};
+      case ' ': return {command::PageDown, 0};
+      case 'b':
+      case 'B': return {command::PageUp, 0};
+      case 'g': return {command::Home, 0};
+      case 'G': return {command::End, 0};
+      case '/': return {command::Find, 0};
+      default: break;
     }
   }
 }
@@ -172,7 +191,7 @@ Turn Viewer::searchDirective(const std::string& text) {
 }
 
 Turn Viewer::commandDirective(const std::string& command) {
-  output::runCommand(screen, console, command);
+  output::runCommand(screen, console, command, *commands);
   return goHome(true);
 }
 

@@ -11,6 +11,7 @@
 #include "input/field_editor.h"
 #include "locate/search.h"
 #include "output/file_layer.h"
+#include "output/run_command.h"
 #include "render/renderer.h"
 #include "vocabulary/keys.h"
 #include "vocabulary/turn.h"
@@ -35,6 +36,18 @@ namespace scan = vocab::scan;
 // The top line of the last page counts back from lineCount, the line table's entries, which
 // is one more than the lines: the last page's top line is lineCount - lastPageSpan.
 inline constexpr int lastPageSpan = vocab::BodyRows + 1;
+
+// The command numbers, in the order of the key table's handlers.
+namespace command {
+inline constexpr uint8_t Anchor = 0, Home = 3, End = 4, Esc = 5, PageUp = 6, PageDown = 7, LineUp = 9, Find = 11;
+}
+
+// The keys a Linux terminal's reader tries first, beside the key table: Ctrl+C does what Esc
+// does wherever it is pressed (the PC read it as the C key), Ctrl+L shows the screen again.
+inline constexpr console::KeyEvent CtrlC{0x03, 0x2E}, CtrlL{0x0C, 0x26};
+
+// Esc, or Ctrl+C: the keys that end the viewer from a timed run's wait or a wait directive.
+inline bool isQuitKey(const console::KeyEvent& key) { return key.character == 0x1B || key == CtrlC; }
 
 // The views drawn since the keyboard was last consulted for the user. A turn that a directive
 // or a request starts, and that would draw one of them again, is drawing itself in a circle.
@@ -69,6 +82,7 @@ class Viewer {
   uint8_t scrollDirection = 0;  // 0 down, 1 up
   uint16_t tickMask = 0xFFF8;   // the step period is 0x10000 - tickMask ticks
   output::FileLayer* files;
+  output::CommandRunner* commands;
 
   frame::Screen screen;
   render::Renderer renderer;
@@ -119,7 +133,7 @@ class Viewer {
   vocab::Drawing lineUp();
   vocab::Drawing lineDown();
   Turn autoScroll(uint8_t direction);
-  void waitForStep();
+  bool waitForStep();
 
   // Guard against drawings that meet themselves.
   void keyboardConsulted();

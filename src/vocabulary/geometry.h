@@ -1,6 +1,7 @@
 // The PC text screen the viewer draws on and the fixed sizes every part of it agrees on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vocab {
@@ -27,6 +28,6 @@ inline constexpr int HeaderWidth = Columns;  // bytes of the header buffer that 
 inline constexpr uint8_t SearchFieldCapacity = 63;
 inline constexpr uint8_t LineNumberFieldCapacity = 4;
 inline constexpr uint8_t OutputNameFieldCapacity = 64;
-inline constexpr int CommandCapacity = 128;
+inline constexpr size_t CommandCapacity = 128;
 
 }  // namespace vocab

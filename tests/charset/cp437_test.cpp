@@ -122,4 +122,15 @@ TEST(Cp437, FromUtf8CountsBeyondTheFirstFew) {
   EXPECT_EQ(out.unmappable.back().column, charset::FromUtf8::MaxUnmappable);
 }
 
+TEST(Cp437, OnlyTheShortestFormIsUtf8) {
+  // An overlong NUL and '~', a surrogate, a value past U+10FFFF.
+  for (const char* bad : {"\xe0\x80\x80", "\xf0\x80\x81\xbe", "\xe0\x81\xbe", "\xed\xa0\x80", "\xf4\x90\x80\x80"})
+    EXPECT_EQ(charset::fromUtf8(bad).error, "line 1, column 1: bytes that are not UTF-8") << bad;
+  // U+009B is CSI to a terminal: listed as a character without a form, for the message to name.
+  const charset::FromUtf8 c1 = charset::fromUtf8("x\xc2\x9b");
+  ASSERT_EQ(c1.unmappable.size(), 1u);
+  EXPECT_EQ(c1.unmappable[0].character, U'\x9B');
+  EXPECT_EQ(c1.unmappable[0].column, 2u);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include "export/key_names.h"
+#include "support/export_check.h"
 #include "support/test_document.h"
 
 namespace {
@@ -35,6 +36,27 @@ TEST(ScreenExport, Html) {
   EXPECT_NE(html.find("<title>A &lt;title&gt;</title>"), std::string::npos);
   EXPECT_NE(html.find("<span style=\"color:#FFFF55;background:#AA0000\">red ╔═╗ &lt;&amp;&gt;"), std::string::npos);
   EXPECT_NE(html.find("<span class=\"b\" style=\"color:#AAAAAA;background:#AA0000\">blink"), std::string::npos);
+}
+
+TEST(ScreenExport, EveryExportIsUtf8WithoutStrayControls) {
+  // A title that would retitle a terminal (OSC ... BEL) and bytes that are not UTF-8 alone.
+  using namespace std::string_literals;
+  const std::string hostileTitle =
+      "\x1b]0;owned\x07 caf\x82 \x9b"
+      "2J \x01\x7f";
+  Session s(testing_support::makeDocument("\x1b[2J\x07\x00\x01\x7f\x80\x9b\xff\n"s, hostileTitle));
+  s.run();
+  std::string title;
+  for (uint8_t b : s.viewer.doc.headerBuffer) title += static_cast<char>(b);
+  const std::string html = exports::exportHtml(s.console.model(), title);
+  for (const auto& [format, bytes] :
+       {std::pair<std::string, std::string>{"txt", exports::exportText(s.console.model())},
+        {"ansi", exports::exportAnsi(s.console.model())},
+        {"html", html}})
+    EXPECT_EQ(testing_support::exportFault(format, bytes), "") << format;
+  EXPECT_NE(html.find("←]0;owned• café ¢2J ☺⌂ "), std::string::npos) << html.substr(0, 200);
+  EXPECT_EQ(testing_support::exportFault("html", "<title>\x1b]0;x\x07"),
+            "control byte 27 at byte 7");  // the check itself
 }
 
 TEST(ScreenExport, Png) {

@@ -76,8 +76,9 @@ TEST(FieldEditor, Editing) {
     for (const auto& k : c.typing) console.pushKey(k);
     console.pushKey(keys::Enter);
     int column = -1;
+    const int typed = static_cast<int>(c.typing.size());  // clang 14 cannot capture a structured binding
     console.beforeKey = [&](int read) {
-      if (read == static_cast<int>(c.typing.size())) column = console.model().cursor.column - 10;
+      if (read == typed) column = console.model().cursor.column - 10;
     };
     console.setCursor(24, 10);
     EXPECT_EQ(edit(console, field, insertMode), vocab::character::Enter) << name;

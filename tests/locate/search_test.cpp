@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/test_document.h"
 
 namespace {
@@ -114,6 +116,55 @@ TEST(Search, TheEmptyPageAfterTheLastLine) {
   s.press(keys::typed('n')).type("31").press({keys::Enter, keys::typed('f')}).type("abc").press(keys::Enter);
   s.run();
   EXPECT_EQ(s.viewer.view.topLine, 29);  // the wrap scans lines 1 to 29
+}
+
+// The line scan as the PC made it: a candidate at each byte equal to the first, abandoned at the
+// first difference, and a CR met in a comparison ending the line.
+bool referenceMatch(const std::string& line, size_t start, const uint8_t* field, int length) {
+  auto upper = [](uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 0x20) : b; };
+  if (line.size() <= start) return false;
+  const std::string bytes = line + "\r";
+  for (size_t p = start;; ++p) {
+    const uint8_t b = static_cast<uint8_t>(bytes[p]);
+    if (b == '\r') return false;
+    if (upper(b) != field[0]) continue;
+    if (length <= 1) return true;
+    for (int k = 1;; ++k) {
+      const uint8_t c = static_cast<uint8_t>(bytes[p + k]);
+      if (c == '\r') return false;
+      if (upper(c) != field[k]) break;
+      if (k + 1 == length) return true;
+    }
+  }
+}
+
+TEST(Search, TheLineScanAgreesWithTheRestartingScan) {
+  // Small alphabets make many partial matches; the field's bytes are used as they stand, lower
+  // case included (as Cont finds them after a string that filled the field), and a stored
+  // length of 0 matches on the first byte.
+  std::mt19937 random(7);
+  const std::string alphabet("aAbB~\x82\x01 \0", 9);
+  std::string text;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 300; ++i) {
+    std::string line;
+    for (int n = static_cast<int>(random() % 40); n > 0; --n) line += alphabet[random() % alphabet.size()];
+    lines.push_back(line);
+    text += line + "\n";
+  }
+  const auto doc = testing_support::makeDocument(text);
+  vocab::ViewState view;
+  input::InputField field{63};
+  for (int trial = 0; trial < 3000; ++trial) {
+    uint16_t length = static_cast<uint16_t>(random() % 8);
+    for (int k = 0; k < 8; ++k) field.positions[k] = static_cast<uint8_t>(alphabet[random() % 6]);
+    const int line = static_cast<int>(random() % lines.size());
+    const uint32_t start = random() % 8;
+    const locate::SearchContext search{doc, view, field, length};
+    ASSERT_EQ(locate::matchInLine(search, line, start),
+              referenceMatch(lines[line], start, field.positions.data(), length))
+        << "line " << line << " from " << start << " length " << length;
+  }
 }
 
 }  // namespace

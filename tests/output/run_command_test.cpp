@@ -110,6 +110,33 @@ TEST(RunCommand, WithoutABraceNothingRuns) {
   EXPECT_EQ(s.viewer.view.topLine, 0);  // home all the same
 }
 
+TEST(RunCommand, ACommandTooLongOrHoldingANulDoesNotRun) {
+  Scratch scratch;
+  Comspec unset(nullptr);
+  const std::string marker = scratch.path("ran");
+  const std::string touch = "touch " + marker + " #";  // the rest is a comment to the shell
+  struct Case {
+    std::string command;
+    bool runs;
+  };
+  const std::vector<Case> cases = {
+      {touch + std::string(128 - touch.size(), 'x'), true},          // 128 bytes: all of it runs
+      {touch + std::string(129 - touch.size(), 'x'), false},         // 129: it would be cut
+      {"touch " + marker + std::string(1, '\0') + " never", false},  // a NUL would cut it
+  };
+  for (const Case& c : cases) {
+    fs::remove(marker);
+    Session s("before ~/X{" + c.command + "}after\n", {.commandsAllowed = true});
+    s.press(keys::Space);
+    s.run();
+    EXPECT_EQ(fs::exists(marker), c.runs) << c.command.size();
+    EXPECT_EQ(s.console.childRuns(), c.runs ? 1 : 0) << c.command.size();
+    if (!c.runs) {
+      EXPECT_EQ(s.rowStart(1, 12), "before after") << c.command.size();  // consumed, and drawing goes on
+    }
+  }
+}
+
 TEST(RunCommand, ADocumentFromAFileRunsNothingUnlessAllowed) {
   Scratch scratch;
   const std::string marker = scratch.path("ran");

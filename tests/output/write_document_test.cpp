@@ -1,7 +1,9 @@
 #include "output/write_document.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -141,6 +143,80 @@ TEST(WriteDocument, ShortAndInterruptedWritesCarryOn) {
   EXPECT_TRUE(output::writeText(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
                                 scratch.path("t"), files));
   EXPECT_EQ(readAll(scratch.path("t")), text);
+}
+
+// The system's files, with a disk that is full after `room` bytes.
+struct FullAfter : output::FileLayer {
+  explicit FullAfter(size_t bytes) : room(bytes) {}
+  ssize_t write(int fd, const void* bytes, size_t count) override {
+    if (room == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const ssize_t n = FileLayer::write(fd, bytes, std::min(count, room));
+    if (n > 0) room -= static_cast<size_t>(n);
+    return n;
+  }
+  size_t room;
+};
+
+TEST(WriteDocument, AFailedWriteLeavesTheOldFileAsItWas) {
+  Scratch scratch;
+  const std::string important = scratch.path("important.txt");
+  std::ofstream(important) << "the old contents\n";
+  for (size_t room : {size_t{0}, size_t{3}, size_t{2000}}) {
+    FullAfter files(room);
+    Session s(testing_support::numberedLines(300));
+    s.viewer.files = &files;
+    writeAs(s, important);
+    s.run();
+    EXPECT_EQ(s.console.bells(), 1) << room;
+    EXPECT_EQ(readAll(important), "the old contents\n") << room;
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.dir), fs::directory_iterator()), 1) << room;  // no leftovers
+  }
+  FullAfter roomEnough(1 << 20);
+  Session s("new\n");
+  s.viewer.files = &roomEnough;
+  writeAs(s, important);
+  s.run();
+  EXPECT_EQ(s.console.bells(), 0);
+  EXPECT_EQ(readAll(important), "new\r\n");
+}
+
+TEST(WriteDocument, AReplacedFileKeepsItsModeAndALinkKeepsPointingAtIt) {
+  Scratch scratch;
+  const std::string target = scratch.path("target.txt"), link = scratch.path("link.txt");
+  std::ofstream(target) << "old";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("target.txt", link);
+  Session s("text\n");
+  writeAs(s, link);
+  s.run();
+  EXPECT_EQ(s.console.bells(), 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(readAll(target), "text\r\n");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.dir), fs::directory_iterator()), 2);
+}
+
+TEST(WriteDocument, AFifoOrASocketIsRefusedWithoutWaiting) {
+  Scratch scratch;
+  const std::string fifo = scratch.path("fifo"), socket = scratch.path("socket");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  alarm(20);  // an open that waits for a reader would otherwise hang the test
+  for (const std::string& name : {fifo, socket}) {
+    Session s("text\n");
+    writeAs(s, name);
+    s.run();
+    EXPECT_EQ(s.console.bells(), 1) << name;
+  }
+  alarm(0);
+  ::close(listening);
 }
 
 TEST(WriteDocument, PrinterNamesGoToTheSpoolerInUtf8) {

@@ -117,8 +117,8 @@ TEST(TimedScroll, StepsComeAtMultiplesOfThePeriod) {
   s.console.setTicks(5);
   s.console.setTickBudget(1 << 20);
   // 3 Del: 64 ticks a line. Steps at 64, 128, 192, 256; the key at 200 is seen after the step at 256.
-  play(s, {2000, {{keys::CtrlS, 0}, {keys::Del, 0}, {keys::Del, 0}, {keys::Del, 0}, {keys::Esc, 200}}});
-  EXPECT_EQ(s.viewer.view.topLine, 4);
+  play(s, {2000, {{keys::CtrlS, 0}, {keys::Del, 0}, {keys::Del, 0}, {keys::Del, 0}, {keys::PgDn, 200}}});
+  EXPECT_EQ(s.viewer.view.topLine, 4 + 23);
   EXPECT_EQ(s.console.now(), 256u);
 }
 
@@ -134,6 +134,20 @@ TEST(TimedScroll, AKeyDuringAWaitActsAfterOneMoreStep) {
   EXPECT_EQ(s.viewer.view.autoScrollRequest, 0);
 }
 
+TEST(TimedScroll, EscOrCtrlCDuringAWaitQuitsAtOnce) {
+  for (auto key : {keys::Esc, viewer::CtrlC}) {
+    Session s(numberedLines(100));
+    s.console.setTickBudget(1 << 20);
+    std::vector<std::pair<console::KeyEvent, uint32_t>> k{{keys::CtrlS, 0}};
+    for (int i = 0; i < 5; ++i) k.push_back({keys::Del, 0});
+    k.push_back({key, 300});  // during the second 256-tick wait
+    play(s, {100, k});
+    EXPECT_TRUE(s.console.terminated()) << int(key.character);
+    EXPECT_EQ(s.console.now(), 300u) << int(key.character);     // at once, within a tick
+    EXPECT_EQ(s.viewer.view.topLine, 1) << int(key.character);  // without the step that was due at 512
+  }
+}
+
 TEST(TimedScroll, SpacepausesAndResumes) {
   {
     Session s(numberedLines(100));
@@ -144,9 +158,9 @@ TEST(TimedScroll, SpacepausesAndResumes) {
   {
     Session s(numberedLines(100));
     play(s, {100, {{keys::CtrlS, 0}, {keys::Del, 0}, {keys::Space, 0}, {keys::Space, 500}, {keys::Esc, 540}}});
-    // Resumed at 500 with the same 16-tick pace: steps at 512 and 528, the key seen after 544.
+    // Resumed at 500 with the same 16-tick pace: steps at 512 and 528; Esc at 540 quits at once.
     EXPECT_EQ(s.viewer.tickMask, 0xFFF0);
-    EXPECT_EQ(s.viewer.view.topLine, 3);
+    EXPECT_EQ(s.viewer.view.topLine, 2);
     EXPECT_TRUE(s.console.terminated());
   }
 }

@@ -30,6 +30,7 @@ class RecordedFiles : public output::FileLayer {
   std::vector<File> closed;
   std::vector<std::string> prints;
 
+  output::NameTarget examine(const std::string&) override { return {}; }  // as the page's: all new
   int create(const std::string& name) override {
     const size_t cut = name.find_last_of("/\\:");
     const std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
@@ -44,13 +45,15 @@ class RecordedFiles : public output::FileLayer {
     return static_cast<ssize_t>(count);
   }
   bool isRegularFile(int) override { return true; }
+  bool isPipeOrSocket(int) override { return false; }
   bool truncate(int fd, off_t length) override {
     open_[fd].bytes.resize(static_cast<size_t>(length));
     return true;
   }
-  void close(int fd) override {
+  bool close(int fd) override {
     closed.push_back(open_[fd]);
     open_.erase(fd);
+    return true;
   }
   bool spool(const std::string&, const std::string& text) override {
     prints.push_back(text);

@@ -29,11 +29,12 @@ bool WebFiles::truncate(int fd, off_t length) {
   return true;
 }
 
-void WebFiles::close(int fd) {
+bool WebFiles::close(int fd) {
   const auto it = open_.find(fd);
-  if (it == open_.end()) return;
+  if (it == open_.end()) return false;
   pageDownload(it->second.name.data(), it->second.name.size(), it->second.bytes.data(), it->second.bytes.size());
   open_.erase(it);
+  return true;
 }
 
 bool WebFiles::spool(const std::string&, const std::string& text) {

@@ -12,12 +12,15 @@ namespace web {
 
 class WebFiles : public output::FileLayer {
  public:
+  // Every name is a new download: nothing exists to replace, and nothing is a FIFO.
+  output::NameTarget examine(const std::string&) override { return {}; }
   int create(const std::string& name) override;
   int openReadWrite(const std::string&) override { return -1; }  // create never fails for a name
   ssize_t write(int fd, const void* bytes, size_t count) override;
   bool isRegularFile(int) override { return true; }
+  bool isPipeOrSocket(int) override { return false; }
   bool truncate(int fd, off_t length) override;
-  void close(int fd) override;
+  bool close(int fd) override;
   bool spool(const std::string& destination, const std::string& text) override;
 
  private:

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Job control while a document's command runs, at a real shell prompt: Ctrl+Z stops the viewer
+# with its command and `fg` continues both; a command that stops by itself hands the terminal
+# back to the shell the same way.
+source "$(dirname "$0")/lib.sh"
+
+printf '%s\n' "Top of the document ~/X{read answer; echo got \$answer}" "second line" >"$WORK/read.txt"
+"$BUILD/viewer-pack" -o "$WORK/read.exe" "$WORK/read.txt"
+printf '%s\n' "Top of the document ~/X{echo before; kill -STOP \$\$; echo after}" >"$WORK/stop.txt"
+"$BUILD/viewer-pack" -o "$WORK/stop.exe" "$WORK/stop.txt"
+
+start 80 25 "PS1='prompt\$ ' bash --norc --noprofile -i"
+wait_for 'prompt$'
+
+# Ctrl+Z while the command waits for input: the shell's prompt comes back.
+keys "$BUILD/viewer --allow-commands $WORK/read.exe" Enter
+settle 0.5
+keys C-z
+wait_for "Stopped"
+wait_for 'prompt$'
+keys "fg" Enter
+settle 0.5
+keys "hello" Enter
+wait_for "got hello"
+wait_for "Press any key to continue"
+keys x
+wait_for "Top of the document"
+expect_match "$(row 2)" "second line" "the viewer is back"
+keys Escape
+wait_for 'prompt$'
+
+# A command that stops itself: the viewer stops with it, and `fg` goes on after the stop.
+keys "clear" Enter
+keys "$BUILD/viewer --allow-commands $WORK/stop.exe" Enter
+wait_for "Stopped"
+wait_for 'prompt$'
+keys "fg" Enter
+wait_for "after"
+wait_for "Press any key to continue"
+keys x
+wait_for "Top of the document"
+keys Escape
+wait_for 'prompt$'
+keys "echo status=\$?" Enter
+wait_for "status=0"
+pass
