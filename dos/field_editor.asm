@@ -61,6 +61,8 @@ editField:
         call redrawField
         pop ax
         mov di, [editedField]
+        mov bl, [fieldIndex]
+        xor bh, bh
 .store:
         mov [di + 1 + bx], al
         push bx

@@ -12,7 +12,7 @@ bits 16
 org 0x100
 
 TextBase        equ 0x1768
-GuardViews      equ 192            ; views the guard remembers (see main_loop.asm)
+GuardViews      equ 160            ; views the guard remembers (see main_loop.asm)
 GuardLimit      equ 16384           ; views drawn since the last key before every drawing is held
 StackBytes      equ 512
 
