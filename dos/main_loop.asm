@@ -75,6 +75,10 @@ redrawFrom:
         mov byte [movesHeld], 1
 .draw:
         call addView
+        cmp word [redrawsMade], GuardLimit
+        jae .counted
+        inc word [redrawsMade]
+.counted:
         call clearBody
         mov bx, drawPage
         call runDrawing
@@ -476,17 +480,19 @@ lineUnmoved:
 ; ---- The guard against drawings that meet themselves ----
 ;
 ; It remembers the views (topLine, columnOffset) drawn since the keyboard was last consulted
-; for the user, in a ring of GuardViews entries: past that many, the oldest are forgotten.
-; A circle longer than the ring is not seen by its views; instead, once GuardLimit views have
-; been drawn since the last key, every view counts as drawn, so every drawing the document
-; starts is held and the viewer reaches a key.
+; for the user, in a ring of GuardViews entries: past that many, the oldest are forgotten. A
+; chain of one-line moves cannot circle unseen (a move back meets the view just drawn), and
+; ends at the document's ends however long it is. A circle of more than GuardViews views is
+; not seen by its views; instead, once GuardLimit full redraws have been made since the last
+; key, every view counts as drawn, so the next drawing the document starts is held and the
+; viewer reaches a key.
 
 keyboardConsulted:
         push ax
         xor ax, ax
         mov [viewsKept], ax
         mov [viewNext], ax
-        mov [viewsDrawn], ax
+        mov [redrawsMade], ax
         pop ax
         ret
 
@@ -509,17 +515,13 @@ addView:
         jae .full
         add word [viewsKept], 2
 .full:
-        cmp word [viewsDrawn], GuardLimit
-        jae .counted
-        inc word [viewsDrawn]
-.counted:
         pop bx
         pop ax
         ret
 
 ; viewDrawn: AX = topLine, DX = columnOffset; CF = 1 when that view counts as drawn.
 viewDrawn:
-        cmp word [viewsDrawn], GuardLimit
+        cmp word [redrawsMade], GuardLimit
         jae .yes
         push cx
         push di

@@ -28,7 +28,7 @@ movesHeld:          db 0
 waitKeyTaken:       db 0
 viewsKept:          dw 0            ; bytes of viewTops in use
 viewNext:           dw 0
-viewsDrawn:         dw 0
+redrawsMade:        dw 0            ; full redraws since the last key
 drawingStack:       dw 0
 canIdle:            db 0
 

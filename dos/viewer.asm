@@ -13,7 +13,7 @@ org 0x100
 
 TextBase        equ 0x1768
 GuardViews      equ 160            ; views the guard remembers (see main_loop.asm)
-GuardLimit      equ 16384           ; views drawn since the last key before every drawing is held
+GuardLimit      equ 512             ; full redraws since the last key before every drawing is held
 StackBytes      equ 512
 
 ; Pads with zero bytes up to image address %1; fails the build when the code already passed it.
