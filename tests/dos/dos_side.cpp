@@ -5,6 +5,7 @@
 //   dos_side linux DIR      runs the Linux viewer on each ID.EXE with ID.KEY into ID.LRC
 //   dos_side compare DIR    compares each ID.LRC with the DOS driver's ID.REC, and the files
 //                           that the T and X cases leave on both sides
+//   dos_side show FILE      prints the records of an .LRC or .REC file
 //   dos_side /C COMMAND     the stand-in command interpreter of the Linux runs: appends the
 //                           DOS form of its command tail to TAIL.OUT, as TAIL.COM does on DOS
 #include <unistd.h>
@@ -252,6 +253,16 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 2 && args[0] == "linux") return runAll(args[1]);
   if (args.size() == 2 && args[0] == "compare") return compareAll(args[1]);
-  std::cerr << "usage: dos_side prepare DIR [--random N] [--seed S] [--only TEXT] | linux DIR | compare DIR\n";
+  if (args.size() == 2 && args[0] == "show") {
+    const auto records = decodeRecords(readBytes(args[1]));
+    if (!records) {
+      std::cerr << "dos_side: " << args[1] << " holds no records\n";
+      return 1;
+    }
+    std::cout << showRecords(*records);
+    return 0;
+  }
+  std::cerr
+      << "usage: dos_side prepare DIR [--random N] [--seed S] [--only TEXT] | linux DIR | compare DIR | show FILE\n";
   return 2;
 }

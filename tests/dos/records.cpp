@@ -260,6 +260,17 @@ std::string compareRecords(const RecordFile& linuxRun, const RecordFile& dosRun,
   return {};
 }
 
+std::string showRecords(const RecordFile& file) {
+  std::string out;
+  for (const Record& r : file.records) {
+    out += "after " + std::to_string(r.keysRead) + " keys, tick " + std::to_string(r.tick) + ", mode " +
+           hex2(r.videoMode) + ", cursor " + cursorText(r.cursor) + ": the program " + describe(r) + "\n";
+    for (int row = 0; row < console::Rows; ++row) out += "   |" + glyphs(r, row) + "|\n";
+  }
+  out += "printed: " + quoted(file.printed) + ", dropped " + std::to_string(file.dropped) + "\n";
+  return out;
+}
+
 std::string keyName(console::KeyEvent key) {
   static const std::map<std::pair<uint8_t, uint8_t>, std::string> names = {
       {{0x1B, 0x01}, "Esc"},    {{0x0D, 0x1C}, "Enter"}, {{0x20, 0x39}, "Space"},  {{0x08, 0x0E}, "Backspace"},

@@ -73,4 +73,7 @@ std::string compareRecords(const RecordFile& linuxRun, const RecordFile& dosRun,
 
 std::string keyName(console::KeyEvent key);
 
+// Every record of a file as text: what the program did, the cursor and the screen.
+std::string showRecords(const RecordFile& file);
+
 }  // namespace dostest

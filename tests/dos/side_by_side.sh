@@ -4,7 +4,8 @@
 # Environment: BUILD (the build tree), DOS_TEST_BIN (where dos_side and the .com files are),
 # DOS_RANDOM (random cases, 300), DOS_SEED (1), DOS_ONLY (run only cases whose name holds it),
 # DOS_CASE_SECONDS (a case that takes longer has hung, 20), DOS_BATCHES (DOSBox runs side by
-# side, 2), DOS_KEEP=1 (keep the work folder and say where).
+# side, 2), DOS_KEEP=1 (keep the work folder and say where), DOS_LINUX_ONLY=1 (run only the
+# Linux half, as the sanitizer build does).
 set -euo pipefail
 
 BUILD=$(cd "${BUILD:?set BUILD to the build directory}" && pwd)
@@ -21,7 +22,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-command -v dosbox >/dev/null || { echo "dosbox is not installed (scripts/bootstrap installs it)" >&2; exit 1; }
 started=$SECONDS
 
 "$BIN/dos_side" prepare "$WORK" --random "$RANDOM_CASES" --seed "$SEED" ${DOS_ONLY:+--only "$DOS_ONLY"}
@@ -35,6 +35,11 @@ while IFS=$'\t' read -r id name machine title writes runs; do
 done <"$WORK/manifest.tsv"
 
 "$BIN/dos_side" linux "$WORK"
+if [[ ${DOS_LINUX_ONLY:-} == 1 ]]; then
+  echo "dos side by side: the Linux half of ${#IDS[@]} cases in $((SECONDS - started)) s"
+  exit 0
+fi
+command -v dosbox >/dev/null || { echo "dosbox is not installed (scripts/bootstrap installs it)" >&2; exit 1; }
 
 # run_batch FOLDER MACHINE ID...: the cases one after another in one DOSBox, in FOLDER. A case
 # that writes no record within CASE_SECONDS has hung: it is marked, DOSBox is stopped, and the
