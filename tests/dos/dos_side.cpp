@@ -6,6 +6,7 @@
 //   dos_side compare DIR    compares each ID.LRC with the DOS driver's ID.REC, and the files
 //                           that the T and X cases leave on both sides
 //   dos_side show FILE      prints the records of an .LRC or .REC file
+//   dos_side keys FILE MODE WORDS   writes a key script: WORDS in video mode MODE (hex)
 //   dos_side /C COMMAND     the stand-in command interpreter of the Linux runs: appends the
 //                           DOS form of its command tail to TAIL.OUT, as TAIL.COM does on DOS
 #include <unistd.h>
@@ -253,6 +254,15 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 2 && args[0] == "linux") return runAll(args[1]);
   if (args.size() == 2 && args[0] == "compare") return compareAll(args[1]);
+  if (args.size() == 4 && args[0] == "keys") {
+    const ParsedScript parsed = parseScript(args[3]);
+    if (!parsed.error.empty()) {
+      std::cerr << "dos_side: no key is named \"" << parsed.error << "\"\n";
+      return 2;
+    }
+    const auto mode = static_cast<uint8_t>(std::strtoul(args[2].c_str(), nullptr, 16));
+    return writeBytes(args[1], encodeScript({mode, parsed.keys})) ? 0 : 1;
+  }
   if (args.size() == 2 && args[0] == "show") {
     const auto records = decodeRecords(readBytes(args[1]));
     if (!records) {
@@ -262,7 +272,7 @@ int main(int argc, char** argv) {
     std::cout << showRecords(*records);
     return 0;
   }
-  std::cerr
-      << "usage: dos_side prepare DIR [--random N] [--seed S] [--only TEXT] | linux DIR | compare DIR | show FILE\n";
+  std::cerr << "usage: dos_side prepare DIR [--random N] [--seed S] [--only TEXT] | linux DIR | compare DIR | show "
+               "FILE | keys FILE MODE WORDS\n";
   return 2;
 }
