@@ -223,10 +223,16 @@ std::vector<Step> steps(std::string_view text) {
   return out;
 }
 
+// DOSBox runs the same DOS program whatever the build: a sanitizer build leaves it to the
+// normal one, whose runs check the Linux half the same way.
+#ifdef VIEWER_SANITIZED
+#define SKIP_WITHOUT_DOSBOX() GTEST_SKIP() << "the sanitizer build leaves the DOSBox runs to the normal build"
+#else
 #define SKIP_WITHOUT_DOSBOX()                                                                     \
   do {                                                                                            \
     if (!haveDosbox()) GTEST_SKIP() << "dosbox is not installed (scripts/bootstrap installs it)"; \
   } while (false)
+#endif
 
 TEST(DosViewerRun, ShowsTheFirstPageAndEndsWithExitCode0) {
   SKIP_WITHOUT_DOSBOX();
