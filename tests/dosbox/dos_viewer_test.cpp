@@ -98,7 +98,7 @@ Recording parse(const std::string& bytes) {
   return r;
 }
 
-bool haveDosbox() { return std::system("command -v dosbox >/dev/null 2>&1") == 0; }
+[[maybe_unused]] bool haveDosbox() { return std::system("command -v dosbox >/dev/null 2>&1") == 0; }
 
 // Runs the image in DOSBox through keyfeed.com; `machine` svga_s3 (mode 3) or hercules (mode 7).
 // Files named in `files` are put in the DOS folder before the run and read back after it.
