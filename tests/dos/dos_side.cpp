@@ -206,10 +206,13 @@ int compareAll(const fs::path& dir) {
     std::string why;
     if (!linuxRun)
       why = "no Linux records\n";
-    else if (fs::exists(dir / (e.id + ".HUNG")))
-      why = "the DOS run did not end: DOSBox was stopped (the Linux run " +
-            std::string(linuxRun->records.back().kind == kind::End ? "ended" : "did not end either") + ")\n";
-    else if (!dosRun)
+    else if (fs::exists(dir / (e.id + ".HUNG"))) {
+      const std::vector<uint8_t> reason = readBytes(dir / (e.id + ".HUNG"));
+      why = std::string(reason.begin(), reason.end());
+      if (!why.empty() && why.back() == '\n') why.pop_back();
+      why += linuxRun->records.back().kind == kind::End ? " (the Linux run ended)\n"
+                                                        : " (the Linux run did not end either)\n";
+    } else if (!dosRun)
       why = "no DOS records\n";
     else
       why = compareRecords(*linuxRun, *dosRun, *script) + compareFiles(dir, e);
