@@ -201,6 +201,34 @@ std::vector<Case> tableCases() {
     c.writes = "W1.TXT";
     Case& e = add("write after editing", lines(30), "T 'WX' Backspace Backspace 'W2.TXT' Enter Esc");
     e.writes = "W2.TXT";
+    add("write refused", lines(30), "T 'NODIR\\X.TXT' Enter PgDn Esc");
+  }
+
+  // Bytes, sizes and markup at the edges.
+  {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+      if (b != '\r' && b != '\n' && b != '~') bytes += static_cast<char>(b);
+      if (b % 64 == 63) bytes += "\n";
+    }
+    add("every byte", bytes + lines(10), "Right Left Down Esc");
+    std::string many;
+    for (int i = 0; i < 14000; ++i) many += (i % 500 == 0 ? std::to_string(i) : "") + "\n";
+    add("14000 lines", many, "End N '10001' Enter PgUp Up Ctrl+U +4 Esc Home Esc");
+  }
+  add("unterminated arguments", lines(40, {{1, "~/H{no end"}, {2, "~/F{no end either"}, {30, "~/{no end"}}),
+      "PgDn Esc");
+  add("markup at the line end", "abc~1\nabc~\n~/\nabc~#\n" + lines(20) + "~", "Down PgDn Esc");
+  add("anchor beyond the pan limit", lines(40, {{20, wideLine(1, 1010) + "~#2 far"}}), "F2 Right Left F2 Esc");
+  add("go to line with zeros", lines(100), "N '0042' Enter N '123456' Enter Esc");
+  add("typed S in a field", lines(40, {{30, "the SS line"}}), "F 'sS' Enter Esc");
+  add("wait in a timed run", lines(100, {{49, "~/W here"}}), "PgDn Ctrl+S +30 a +10 b +20 Esc");
+  add("key lock in a timed run", lines(100, {{2, "~/P~/S"}}), "Ins Ins +7 PgDn Esc");
+  add("command too long", lines(60, {{30, "~/X{TAIL " + std::string(130, 'c') + "}"}}), "PgDn a Esc").runsCommand =
+      true;
+  {
+    Case& c = add("mode 2", "~4Ecolour\n" + lines(40), "PgDn s PgDn Esc");
+    c.videoMode = 2;
   }
   return t;
 }
@@ -213,7 +241,7 @@ std::vector<Case> randomCases(uint32_t seed, int count) {
   for (int n = 0; n < count; ++n) {
     Case c;
     c.name = "random " + std::to_string(seed) + "." + std::to_string(n);
-    const int lineCount = pick(4) == 0 ? pick(24) : pick(90);
+    const int lineCount = pick(10) == 0 ? 200 + pick(400) : pick(4) == 0 ? pick(24) : pick(90);
     for (int i = 0; i < lineCount; ++i) {
       const int length = pick(8) == 0 ? pick(400) : pick(90);
       std::string line;
@@ -224,7 +252,8 @@ std::vector<Case> randomCases(uint32_t seed, int count) {
         } else if (r < 72) {
           line += ' ';
         } else if (r < 76) {
-          line += static_cast<char>(pick(2) ? 0x80 + pick(128) : 1 + pick(12));  // no CR or LF
+          const char b = static_cast<char>(pick(256));
+          line += b == '\r' || b == '\n' ? '.' : b;
         } else if (r < 82) {
           line += std::string("~") + hex[pick(22)] + hex[pick(22)];
         } else if (r < 85) {
@@ -234,6 +263,8 @@ std::vector<Case> randomCases(uint32_t seed, int count) {
         } else if (r < 90) {
           static const char* shown[] = {"~/O", "~/N", "~/H{head}", "~/F{foot}", "~/Hz", "~/u", "~/P", "~/R", "~/", "~"};
           line += shown[pick(10)];
+        } else if (r == 92 && pick(30) == 0) {
+          line += "~/X{TAIL " + std::to_string(n) + "}";
         } else if (r < 92) {
           static const char* moves[] = {"~/U", "~/D", "~/T",      "~/Z", "~/S",
                                         "~/B", "~/3", "~/{line}", "~/5", "~/Q"};  // no wait: it would take every key
@@ -245,17 +276,19 @@ std::vector<Case> randomCases(uint32_t seed, int count) {
       c.text += line + "\n";
     }
     c.title = pick(5) == 0 ? "" : "Random " + std::to_string(n);
-    static const char* keys[] = {"PgDn", "PgUp", "Home", "End", "Up",   "Down", "Left",   "Right", "F1",  "F3",
-                                 "F10",  "s",    "C",    "Up",  "Down", "PgDn", "Ctrl+S", "u",     "Ins", "Space"};
+    static const char* keys[] = {"PgDn", "PgUp", "Home",  "End",   "Up",    "Down",   "Left",   "Right", "F1",  "F3",
+                                 "F10",  "s",    "C",     "Up",    "Down",  "PgDn",   "Ctrl+S", "u",     "Ins", "Space",
+                                 "Del",  "F5",   "Alt+U", "#0054", "T Esc", "Ctrl+U", "F2",     "S"};
+    constexpr int keyKinds = sizeof keys / sizeof keys[0];
     const int keyCount = 3 + pick(25);
     for (int k = 0; k < keyCount; ++k) {
       const int r = pick(20);
       if (r == 0) {
         c.keys += "N '" + std::to_string(pick(100)) + "' Enter ";
       } else if (r == 1) {
-        c.keys += "F '" + std::string(1, static_cast<char>('a' + pick(26))) + "' Enter ";
+        c.keys += "F '" + std::string(1 + pick(3), static_cast<char>('a' + pick(26))) + "' Enter ";
       } else {
-        c.keys += std::string(keys[pick(20)]) + " ";
+        c.keys += std::string(keys[pick(keyKinds)]) + " ";
       }
     }
     c.keys += "Esc";

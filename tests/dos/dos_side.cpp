@@ -179,7 +179,7 @@ std::string compareFiles(const fs::path& dir, const Entry& e) {
                " bytes) is not the text block (" + std::to_string(block.size()) + " bytes)\n";
     }
   }
-  if (e.runsCommand) {
+  {
     const std::vector<uint8_t> dosTail = readBytes(dir / (e.id + ".TAL"));
     const std::vector<uint8_t> linuxTail = readBytes(dir / "linux" / e.id / "TAIL.OUT");
     auto shown = [](const std::vector<uint8_t>& b) {
@@ -191,7 +191,7 @@ std::string compareFiles(const fs::path& dir, const Entry& e) {
       }
       return "\"" + s + "\"";
     };
-    if (dosTail.empty()) out += "the DOS command interpreter was not started\n";
+    if (e.runsCommand && dosTail.empty()) out += "the DOS command interpreter was not started\n";
     if (dosTail != linuxTail) out += "command tails: linux " + shown(linuxTail) + ", dos " + shown(dosTail) + "\n";
   }
   return out;
