@@ -16,6 +16,7 @@ struct Case {
   uint8_t videoMode = 3;        // set before the viewer starts
   std::string writes;           // the file the T command writes, compared with the text block
   bool runsCommand = false;     // a command must run (the tails are compared in every case)
+  std::string known;            // why the builds may differ here, where that is left to each build
 };
 
 std::vector<Case> tableCases();

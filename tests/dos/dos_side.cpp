@@ -34,6 +34,7 @@ namespace {
 struct Entry {
   std::string id, name, machine, title, writes;
   bool runsCommand = false;
+  std::string known;
 };
 
 std::vector<uint8_t> readBytes(const fs::path& p) {
@@ -55,8 +56,8 @@ std::vector<Entry> readManifest(const fs::path& dir) {
     std::vector<std::string> f;
     std::stringstream s(line);
     for (std::string field; std::getline(s, field, '\t');) f.push_back(field);
-    f.resize(6);
-    out.push_back({f[0], f[1], f[2], f[3], f[4], f[5] == "1"});
+    f.resize(7);
+    out.push_back({f[0], f[1], f[2], f[3], f[4], f[5] == "1", f[6]});
   }
   return out;
 }
@@ -80,7 +81,7 @@ int prepare(const fs::path& dir, int randomCount, uint32_t seed, const std::stri
     writeBytes(dir / (std::string(id) + ".TXT"), text);
     writeBytes(dir / (std::string(id) + ".KEY"), encodeScript({c.videoMode, parsed.keys}));
     manifest << id << '\t' << c.name << '\t' << c.machine << '\t' << c.title << '\t' << c.writes << '\t'
-             << (c.runsCommand ? "1" : "0") << '\n';
+             << (c.runsCommand ? "1" : "0") << '\t' << c.known << '\n';
   }
   std::cout << n << " cases\n";
   return 0;
@@ -198,7 +199,7 @@ std::string compareFiles(const fs::path& dir, const Entry& e) {
 }
 
 int compareAll(const fs::path& dir) {
-  int passed = 0, failed = 0, shown = 0;
+  int passed = 0, failed = 0, known = 0, shown = 0;
   for (const Entry& e : readManifest(dir)) {
     const auto script = decodeScript(readBytes(dir / (e.id + ".KEY")));
     const auto linuxRun = decodeRecords(readBytes(dir / (e.id + ".LRC")));
@@ -216,6 +217,12 @@ int compareAll(const fs::path& dir) {
       why = "no DOS records\n";
     else
       why = compareRecords(*linuxRun, *dosRun, *script) + compareFiles(dir, e);
+    if (!e.known.empty()) {  // a difference each build may make: shown, not counted as a failure
+      ++known;
+      std::cout << "KNOWN " << e.id << " " << e.name << ": " << e.known << "; "
+                << (why.empty() ? "the builds agree now\n" : why.substr(0, why.find('\n')) + "\n");
+      continue;
+    }
     if (why.empty()) {
       ++passed;
       continue;
@@ -227,7 +234,8 @@ int compareAll(const fs::path& dir) {
     else
       std::cout << why.substr(0, why.find('\n')) << "\n";
   }
-  std::cout << "dos side by side: " << passed << " passed, " << failed << " failed\n";
+  std::cout << "dos side by side: " << passed << " passed, " << failed << " failed, " << known
+            << " known differences\n";
   return failed ? 1 : 0;
 }
 
