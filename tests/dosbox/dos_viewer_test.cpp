@@ -2,8 +2,10 @@
 // with the Linux build on the virtual console, screen for screen at every key read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,23 +84,30 @@ constexpr size_t RecordSize = 4002;  // 80 x 25 cells, then the cursor row and c
 struct Recording {
   std::vector<std::string> screens;  // one at every key read, and one after the end
   int exitCode = -1;
+  int idleCalls = 0;  // times the program gave its time slice away
 };
 
 Recording parse(const std::string& bytes) {
   Recording r;
   size_t i = 0;
   for (; i + RecordSize <= bytes.size(); i += RecordSize) r.screens.push_back(bytes.substr(i, RecordSize));
-  if (i < bytes.size()) r.exitCode = static_cast<uint8_t>(bytes[i]);
+  if (i + 3 == bytes.size()) {
+    r.exitCode = static_cast<uint8_t>(bytes[i]);
+    r.idleCalls = static_cast<uint8_t>(bytes[i + 1]) | static_cast<uint8_t>(bytes[i + 2]) << 8;
+  }
   return r;
 }
 
 bool haveDosbox() { return std::system("command -v dosbox >/dev/null 2>&1") == 0; }
 
 // Runs the image in DOSBox through keyfeed.com; `machine` svga_s3 (mode 3) or hercules (mode 7).
+// Files named in `files` are put in the DOS folder before the run and read back after it.
 Recording runInDosbox(const std::vector<uint8_t>& image, const std::vector<Step>& steps,
                       const std::string& machine = "svga_s3", const std::string& feedArguments = "",
-                      std::string* output = nullptr) {
+                      std::map<std::string, std::string>* files = nullptr) {
   Scratch scratch;
+  if (files)
+    for (const auto& [name, content] : *files) std::ofstream(scratch.path(name), std::ios::binary) << content;
   std::ofstream(scratch.path("DOC.EXE"), std::ios::binary)
       .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   std::string keys;
@@ -124,7 +133,8 @@ Recording runInDosbox(const std::vector<uint8_t>& image, const std::vector<Step>
                               "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf run.conf "
                               "-noconsole >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  if (output) *output = readAll(scratch.path("OUT.TXT"));
+  if (files)
+    for (auto& [name, content] : *files) content = readAll(scratch.path(name));
   return parse(readAll(scratch.path("SCREENS.BIN")));
 }
 
@@ -184,6 +194,35 @@ void expectSameScreens(const Recording& dos, const Recording& linux, const std::
   EXPECT_EQ(linux.exitCode, 0) << name;
 }
 
+// Keys as the export's key names, with "wait:N" for a pause of N ticks.
+std::vector<Step> steps(std::string_view text) {
+  std::vector<Step> out;
+  std::string names;
+  auto flush = [&] {
+    const console::KeyNames parsed = console::parseKeyNames(names);
+    EXPECT_EQ(parsed.error, "") << names;
+    for (const KeyEvent& k : parsed.keys) out.push_back({k});
+    names.clear();
+  };
+  for (size_t at = 0; at < text.size();) {
+    const size_t wait = text.find("wait:", at);
+    if (wait == std::string_view::npos) {
+      names += text.substr(at);
+      break;
+    }
+    names += text.substr(at, wait - at);
+    flush();
+    size_t end = wait + 5;
+    int ticks = 0;
+    while (end < text.size() && isdigit(static_cast<unsigned char>(text[end])))
+      ticks = ticks * 10 + (text[end++] - '0');
+    out.push_back(Step{{}, static_cast<uint8_t>(ticks)});
+    at = end;
+  }
+  flush();
+  return out;
+}
+
 #define SKIP_WITHOUT_DOSBOX()                                                                     \
   do {                                                                                            \
     if (!haveDosbox()) GTEST_SKIP() << "dosbox is not installed (scripts/bootstrap installs it)"; \
@@ -208,10 +247,60 @@ TEST(DosViewerRun, ShowsTheFirstPageAndEndsWithExitCode0) {
 
 TEST(DosViewerRun, RefusesAGraphicsModeWithItsMessage) {
   SKIP_WITHOUT_DOSBOX();
-  std::string output;
-  const Recording dos = runInDosbox(packText("text\n"), {}, "svga_s3", " 13 > OUT.TXT", &output);
-  EXPECT_EQ(output, "\aWrong video mode, cannot display text\r\n");
+  std::map<std::string, std::string> files{{"OUT.TXT", ""}};
+  const Recording dos = runInDosbox(packText("text\n"), {}, "svga_s3", " 13 > OUT.TXT", &files);
+  EXPECT_EQ(files["OUT.TXT"], "\aWrong video mode, cannot display text\r\n");
   EXPECT_EQ(dos.screens.size(), 1u);  // no key was read
+  EXPECT_EQ(dos.exitCode, 0);
+}
+
+TEST(DosViewerRun, WritesTheWholeTextOverAnExistingFile) {
+  SKIP_WITHOUT_DOSBOX();
+  const std::string text = linesWith(40, {{3, "~1Emarkup ~#1 ~/Hhdr \x01\xB0\x1A end"}});
+  const auto image = packText(text);
+  std::map<std::string, std::string> files{{"OUT.TXT", std::string(5000, 'z')}};
+  const Recording dos = runInDosbox(image, steps("'t' 'out.txt' Enter Esc"), "svga_s3", "", &files);
+  std::string expected;
+  for (char c : text) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(files["OUT.TXT"], expected);  // every byte, the 1Ah included, and nothing of the old file
+  EXPECT_EQ(dos.exitCode, 0);
+}
+
+TEST(DosViewerRun, RunsItsCommandThroughComspecAndWaitsForAKey) {
+  SKIP_WITHOUT_DOSBOX();
+  const auto image =
+      packText(linesWith(40, {{2, "run ~/X{echo hello>X.TXT} after"}, {3, "~/X{" + std::string(129, 'a') + "}x"}}));
+  std::map<std::string, std::string> files{{"X.TXT", ""}};
+  const Recording dos = runInDosbox(image, steps("wait:2 'k' Esc"), "svga_s3", "", &files);
+  EXPECT_EQ(files["X.TXT"], "hello\r\n");
+  ASSERT_EQ(dos.screens.size(), 3u);  // the key after the command, the page at home, the end
+  const std::string& afterCommand = dos.screens[0];
+  EXPECT_EQ(describe(afterCommand).substr(81, 32), "Press any key to continue.......");
+  EXPECT_EQ(afterCommand[1], '\x1F');
+  // Home again: the command ran once (the guard holds it on the second drawing of the top page),
+  // and the command over 128 bytes did not run: its line goes on after it.
+  EXPECT_EQ(describe(dos.screens[1]).substr(81 * 4, 4), "x   ");
+  EXPECT_EQ(dos.exitCode, 0);
+}
+
+TEST(DosViewerRun, GivesTheTimeSliceAwayOnlyWhileItWaitsForTime) {
+  SKIP_WITHOUT_DOSBOX();
+  const auto image = packText(numberedLines(60));
+  EXPECT_EQ(runInDosbox(image, steps("PgDn wait:5 Down wait:5 Esc")).idleCalls, 0);  // key reads wait in the BIOS
+  EXPECT_GT(runInDosbox(image, steps("Ctrl+S wait:10 Space wait:5 Space wait:5 Esc")).idleCalls, 10);
+}
+
+TEST(DosViewerRun, ACircleLongerThanTheGuardRemembersStillEndsInAKeyRead) {
+  SKIP_WITHOUT_DOSBOX();
+  std::string text = "filler\n";  // each page's search leads to the next page, the last back to the first
+  char line[64];
+  for (int i = 0; i < 300; ++i) {
+    std::snprintf(line, sizeof line, "mark%03d ~/{mark%03d}\n", i, (i + 1) % 300);
+    text += line;
+    for (int k = 0; k < 23; ++k) text += "f\n";
+  }
+  const Recording dos = runInDosbox(packText(text), steps("Esc"));
+  EXPECT_EQ(dos.screens.size(), 2u);
   EXPECT_EQ(dos.exitCode, 0);
 }
 
@@ -248,39 +337,59 @@ std::string longLines() {
   return text;
 }
 
-// Keys as the export's key names, with "wait:N" for a pause of N ticks.
-std::vector<Step> steps(std::string_view text) {
-  std::vector<Step> out;
-  std::string names;
-  auto flush = [&] {
-    const console::KeyNames parsed = console::parseKeyNames(names);
-    EXPECT_EQ(parsed.error, "") << names;
-    for (const KeyEvent& k : parsed.keys) out.push_back({k});
-    names.clear();
-  };
-  for (size_t at = 0; at < text.size();) {
-    const size_t wait = text.find("wait:", at);
-    if (wait == std::string_view::npos) {
-      names += text.substr(at);
-      break;
-    }
-    names += text.substr(at, wait - at);
-    flush();
-    size_t end = wait + 5;
-    int ticks = 0;
-    while (end < text.size() && isdigit(static_cast<unsigned char>(text[end])))
-      ticks = ticks * 10 + (text[end++] - '0');
-    out.push_back(Step{{}, static_cast<uint8_t>(ticks)});
-    at = end;
-  }
-  flush();
-  return out;
-}
-
 const Case sideBySideCases[] = {
     {"navigation", longLines(), steps("PgDn PgDn Down Down Up Right Right Down Left End PgUp Home Up PgUp Esc")},
     {"timed scrolling", numberedLines(60),
-     steps("Ctrl+S wait:21 Ins wait:10 Del Del wait:30 Space wait:10 Space wait:20 Esc")},
+     steps("Ctrl+S wait:13 Ins wait:6 Del Del wait:20 Space wait:6 Space wait:10 Esc")},
+    {"direct video", linesWith(80, {{5, "~4Ecolour ~/H{hdr}"}, {30, "~/F{foot}"}}),
+     steps("'s' PgDn Down Up Right 'S' Down PgDn 's' Home Esc")},
+    {"monochrome direct video", linesWith(80, {{5, "~4Ecolour"}, {30, "~/F{foot}"}}),
+     steps("'s' PgDn Down Up Right 'S' Down PgDn 's' Home Esc"), "hercules"},
+    {"header and footer", linesWith(60, {{2, "ab~/H{New header}cd ~/F{My footer}ef"}, {30, "x~/Hy"}}),
+     steps("PgDn PgDn Up Esc")},
+    {"long header and footer",
+     linesWith(30, {{1, "abc~/H{" + std::string(100, 'h') + "}def~/F{" + std::string(90, 'f') + "}ghi"}}),
+     steps("PgDn Esc")},
+    {"wait", linesWith(60, {{3, "top ~/W mid ~/W end"}}),
+     steps("wait:1 'a' wait:1 'b' PgDn wait:1 'c' PgUp wait:1 'x' wait:1 Esc")},
+    {"Esc in a wait", linesWith(60, {{3, "top ~/W mid"}}), steps("wait:1 Esc")},
+    {"quit", linesWith(60, {{4, "abcd~/Qefgh"}}), {}},
+    {"hide and show", linesWith(60, {{2, "a~/Ob~1Ec~/Nd"}, {5, "~/O hidden"}, {8, "~/N shown"}}),
+     steps("Down Up Up PgDn PgUp Esc")},
+    {"key lock", linesWith(80, {{2, "~/P"}, {50, "~/R"}}), steps("PgDn F1 's' 'S' PgDn Esc")},
+    {"top and go-to-top", linesWith(80, {{40, "~/T"}, {70, "~/Z"}}), steps("PgDn PgDn End Esc")},
+    {"line moves", linesWith(80, {{30, "~/D"}, {60, "~/U"}}), steps("PgDn PgDn PgDn Esc")},
+    {"anchors", linesWith(80, {{10, "a~#1b"}, {40, "x~#1y~#1z"}, {70, "~#1end"}, {5, "~#0ten"}, {3, "x~#3 ~/3"}}),
+     steps("F1 F1 F1 F1 F1 F10 F10 F2 Esc")},
+    {"anchor far right", linesWith(30, {{3, std::string(1100, 'x') + "~#2 far"}}), steps("F2 Right Left F2 Esc")},
+    {"search", linesWith(80, {{20, "Some Text here"}, {50, "more some text"}, {70, "SOME TEXT"}}),
+     steps("'f' 'some text' Enter 'c' 'c' 'c' 'f' Enter Esc")},
+    {"search directive", linesWith(80, {{3, "~/{zebra}"}, {44, "a ZeBrA"}}), steps("Esc")},
+    {"go to line", numberedLines(300),
+     steps("'n' '150' Enter 'n' Enter 'n' Esc 'n' 's' Esc 'n' '301' Enter 'n' Home '302' Enter 'n' Backspace "
+           "Backspace '0' Enter Esc")},
+    {"field editor", numberedLines(30),
+     steps("'f' 'abcdef' Left Left Ins 'XY' Del Backspace Right Right Right Right Left Left Home 'q' Enter 'f' Esc "
+           "Esc")},
+    {"write prompt and a refused name", numberedLines(40), steps("'t' 'nul' Enter 't' Home Enter 't' Esc Esc")},
+    // Drawings that would meet themselves for ever end in a key read, at the same screen.
+    {"U at the top", "~/U\n" + numberedLines(50), steps("Esc")},
+    {"D that cannot move", "~/D\n" + numberedLines(5), steps("Esc")},
+    {"D at the end", numberedLines(50) + "~/D\n", steps("End Esc")},
+    {"T and Z on the top page", numberedLines(5) + "~/T\n~/Z\n" + numberedLines(50), steps("Esc")},
+    {"two anchors that lead to each other", linesWith(80, {{10, "~#4~/4"}, {50, "~#4~/4"}}), steps("Esc")},
+    {"a search for its own text", numberedLines(3) + "~/{zzz}\n" + numberedLines(50), steps("Esc")},
+    {"U and D that chase each other", linesWith(80, {{30, "~/D"}, {53, "~/U"}}), steps("PgDn Esc")},
+    {"a chain of 8000 line moves",
+     [] {
+       std::string text;
+       for (int i = 0; i < 8000; ++i) text += "~/U\n";
+       return text;
+     }(),
+     steps("Right End Right Esc")},
+    {"a run that reverses", linesWith(50, {{30, "~/B"}}), steps("Ctrl+S Ins Ins Ins wait:50 Esc")},
+    {"a run started by a request starts again", linesWith(50, {{0, "~/S"}, {30, "~/T"}}), steps("wait:84 Esc")},
+    {"a document of no lines", "", steps("PgDn Down End F1 'f' 'a' Enter 'c' Esc")},
 };
 INSTANTIATE_TEST_SUITE_P(Dos, SideBySide, ::testing::ValuesIn(sideBySideCases),
                          [](const ::testing::TestParamInfo<Case>& param) {

@@ -1,12 +1,14 @@
 ; keyfeed.com: runs DOC.EXE with keys from KEYS.BIN fed through INT 16h and the screen recorded.
 ;
 ; KEYS.BIN holds pairs of bytes, character code then scan code; the pair FFh, n holds the keys
-; after it back until n more ticks have passed. The tick count starts at 0 with DOC.EXE, so a key
-; arrives at the sum of the pauses before it, as the Linux build's virtual console counts. Each key read (INT 16h AH=00h) first
-; appends a record of the screen to SCREENS.BIN: 4000 bytes of text video memory, then the
-; cursor row and column. When the keys run out a read gets Esc. After DOC.EXE ends one more
-; record follows, then its exit code as one byte. With a mode number as argument (two hex
-; digits) that video mode is set first.
+; after it back until n more ticks have passed. The tick count starts at 0 with DOC.EXE, so a
+; key arrives at the sum of the pauses before it, as the Linux build's virtual console counts.
+; Each key read (INT 16h AH=00h) first appends a record of the screen to SCREENS.BIN: 4000
+; bytes of text video memory, then the cursor row and column. When the keys run out a read
+; gets Esc. After DOC.EXE ends one more record follows, then its exit code as one byte and the
+; number of INT 2Fh AX=1680h calls (it gave its time slice away) as a word. The video mode is
+; set first, which clears the screen: the one given as argument (two hex digits), else the
+; current one.
 
 cpu 8086
 org 100h
@@ -67,6 +69,13 @@ start:
         mov dx, int16
         mov ax, 2516h
         int 21h
+        mov ax, 352Fh
+        int 21h
+        mov [oldInt2F], bx
+        mov [oldInt2F + 2], es
+        mov dx, int2F
+        mov ax, 252Fh
+        int 21h
         push cs
         pop es
         mov ax, cs
@@ -93,13 +102,18 @@ start:
         mov ax, 2516h
         int 21h
         pop ds
+        push ds
+        lds dx, [oldInt2F]
+        mov ax, 252Fh
+        int 21h
+        pop ds
         call record
         mov ah, 4Dh
         int 21h
         mov [exitCode], al
         mov bx, [screens]
         mov dx, exitCode
-        mov cx, 1
+        mov cx, 3
         mov ah, 40h
         int 21h
         mov ah, 3Eh
@@ -115,6 +129,14 @@ hexDigit:
         sub al, 'A' - '0' - 10
 .done:
         ret
+
+; The INT 2Fh hook counts the calls that give the time slice away.
+int2F:
+        cmp ax, 1680h
+        jne .chain
+        inc word [cs:idleCalls]
+.chain:
+        jmp far [cs:oldInt2F]
 
 ; The INT 16h hook: reads and peeks of either keyboard interface come from the key list.
 int16:
@@ -252,6 +274,8 @@ keysLength:     dw 0
 arrival:        dw 0
 cursor:         dw 0
 exitCode:       db 0
+idleCalls:      dw 0
+oldInt2F:       dd 0
 keys:           times 2048 db 0
 keysEnd:
                 times 256 db 0
