@@ -164,6 +164,13 @@ std::vector<Case> tableCases() {
     col.runsCommand = true;
   }
 
+  {
+    // In direct mode the cursor is where the Find prompt left it, on row 24, so the line feed
+    // before "Press any key" moves the screen up.
+    Case& c = add("command after a prompt in direct mode", lines(80, {{50, "run ~/X{TAIL}"}}), "s F 'run' Enter a Esc");
+    c.runsCommand = true;
+  }
+
   // Drawings that meet themselves.
   add("top on the top page", lines(60, {{5, "~/T"}}), "PgDn Esc");
   add("top request on the top page", lines(60, {{5, "~/Z"}}), "PgDn Esc");
