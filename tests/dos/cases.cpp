@@ -171,6 +171,24 @@ std::vector<Case> tableCases() {
     c.runsCommand = true;
   }
 
+  // Arguments at their limits, and directives met by a timed run.
+  add("header of 80 and 81 bytes",
+      lines(60, {{1, "~/H{" + std::string(80, 'a') + "}"}, {30, "~/H{" + std::string(81, 'b') + "}x"}}),
+      "PgDn Home Esc");
+  add("footer of 63 bytes", lines(40, {{2, "~/F{" + std::string(63, 'f') + "}after"}}), "Down Esc");
+  add("search directive of 62 and 63 bytes",
+      lines(100, {{30, "~/{" + std::string(62, 'q') + "}"}, {60, "~/{" + std::string(63, 'r') + "}"}}),
+      "PgDn PgDn PgDn Esc");
+  add("key lock clears hidden text", lines(100, {{2, "~/P~/O hidden"}, {40, "~#1 here"}}), "PgDn F1 Esc");
+  add("quit in a timed run", lines(100, {{47, "stop ~/Q here"}}), "PgDn Ctrl+S +30 Esc");
+  add("anchor request in a timed run", lines(100, {{47, "~/5"}, {80, "~#5 five"}}), "PgDn Ctrl+S +30 PgUp Esc");
+  add("top request in a timed run", lines(100, {{47, "~/Z"}}), "PgDn Ctrl+S +30 PgDn Esc");
+  add("scroll request in a timed run", lines(100, {{47, "~/S"}}), "PgDn Ctrl+S +30 Esc");
+  add("fields at their limits", lines(100),
+      "N '123456' Enter F " + repeat("'z'", 64) + "Home Ins 'y' Enter T " + repeat("'N'", 66) + "Esc Esc");
+  add("an empty title", lines(30), "PgDn Esc").title = "";
+  add("a title of 80 bytes", lines(30), "PgDn Esc").title = std::string(80, 'T');
+
   // Drawings that meet themselves.
   add("top on the top page", lines(60, {{5, "~/T"}}), "PgDn Esc");
   add("top request on the top page", lines(60, {{5, "~/Z"}}), "PgDn Esc");
