@@ -8,7 +8,8 @@
 ; The driver hooks INT 16h (read 00h/10h and peek 01h/11h; everything else goes on to the BIOS)
 ; and hands out the scripted keys; once they are used up it hands out Esc, 8 times, and then
 ; makes the program wait for ever, so a program that does not end is stopped from outside.
-; It hooks INT 21h 09h to keep a copy of the strings the program prints (up to 2048 bytes).
+; It hooks INT 21h 09h to keep a copy of the strings the program prints (up to 2048 bytes), and
+; shows them itself, as DOS does on a PC BIOS (see int21).
 ; At each key read it copies the 80x25 text page (B000h in mode 7, B800h otherwise), the video
 ; mode and the cursor of page 0 into a record, and once more after the program ends, with its
 ; exit code. DOS is not called inside the hooks, so records wait in memory, 4016 bytes each,
@@ -442,11 +443,19 @@ int16:  cmp ah, 00h
         call take_key
         iret
 
+; INT 21h 09h: the string is kept, then shown here as DOS shows it on a PC BIOS, byte by byte as
+; teletype output. DOSBox's own DOS fills the row that a line feed on row 24 brings in with
+; attribute 07h; the PC BIOS fills it with the attribute of the cell under the cursor.
 int21:  cmp ah, 09h
-        jne .chain
-        push ax
+        je .print
+        jmp far [cs:old21]
+.print: sti
+        push bx
+        push cx
+        push dx
         push si
         push di
+        push bp
         push es
         push cs
         pop es
@@ -454,19 +463,85 @@ int21:  cmp ah, 09h
         mov si, dx
         mov di, [cs:dosout_len]
         add di, dosout
-.copy:  cmp word [cs:dosout_len], DOSOUTMAX
-        jae .done
-        lodsb
+.next:  lodsb
         cmp al, '$'
         je .done
+        cmp word [cs:dosout_len], DOSOUTMAX
+        jae .shown
         stosb
         inc word [cs:dosout_len]
-        jmp .copy
+.shown: call teletype
+        jmp .next
 .done:  pop es
+        pop bp
         pop di
         pop si
-        pop ax
-.chain: jmp far [cs:old21]
+        pop dx
+        pop cx
+        pop bx
+        iret                            ; AL = '$', as DOS leaves it
+
+; One byte of DOS console output on page 0: BEL sounds nothing here, CR, LF and BS move the
+; cursor, any other byte is written keeping the cell's attribute. Keeps AX and SI, DI.
+teletype:
+        push ax
+        mov bl, al
+        mov ah, 03h
+        xor bh, bh
+        int 10h                         ; DH, DL = row, column
+        cmp bl, 07h
+        je .out
+        cmp bl, 0Dh
+        jne .lf
+        xor dl, dl
+        jmp .place
+.lf:    cmp bl, 0Ah
+        jne .bs
+        call line_feed
+        jmp .place
+.bs:    cmp bl, 08h
+        jne .char
+        or dl, dl
+        jz .place
+        dec dl
+        jmp .place
+.char:  mov al, bl
+        mov ah, 0Ah
+        xor bh, bh
+        mov cx, 1
+        int 10h
+        inc dl
+        cmp dl, 80
+        jb .place
+        xor dl, dl
+        call line_feed
+.place: mov ah, 02h
+        xor bh, bh
+        int 10h
+.out:   pop ax
+        ret
+
+; The cursor (DH, DL) one row down; on row 24 the screen moves up instead, the new row taking
+; the attribute of the cell under the cursor.
+line_feed:
+        cmp dh, 24
+        jae .scroll
+        inc dh
+        ret
+.scroll:
+        push dx
+        mov ah, 02h
+        xor bh, bh
+        int 10h
+        mov ah, 08h
+        int 10h                         ; AH = the attribute under the cursor
+        mov bh, ah
+        mov ax, 0601h
+        xor cx, cx
+        mov dx, 184Fh
+        int 10h
+        pop dx
+        ret
 
 msg_usage db 'usage: TESTDRV PROGRAM KEYS RECORDS', 13, 10, '$'
 msg_keys  db 'testdrv: the key script cannot be read', 13, 10, '$'

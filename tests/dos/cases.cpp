@@ -164,6 +164,31 @@ std::vector<Case> tableCases() {
     col.runsCommand = true;
   }
 
+  {
+    // In direct mode the cursor is where the Find prompt left it, on row 24, so the line feed
+    // before "Press any key" moves the screen up.
+    Case& c = add("command after a prompt in direct mode", lines(80, {{50, "run ~/X{TAIL}"}}), "s F 'run' Enter a Esc");
+    c.runsCommand = true;
+  }
+
+  // Arguments at their limits, and directives met by a timed run.
+  add("header of 80 and 81 bytes",
+      lines(60, {{1, "~/H{" + std::string(80, 'a') + "}"}, {30, "~/H{" + std::string(81, 'b') + "}x"}}),
+      "PgDn Home Esc");
+  add("footer of 63 bytes", lines(40, {{2, "~/F{" + std::string(63, 'f') + "}after"}}), "Down Esc");
+  add("search directive of 62 and 63 bytes",
+      lines(100, {{30, "~/{" + std::string(62, 'q') + "}"}, {60, "~/{" + std::string(63, 'r') + "}"}}),
+      "PgDn PgDn PgDn Esc");
+  add("key lock clears hidden text", lines(100, {{2, "~/P~/O hidden"}, {40, "~#1 here"}}), "PgDn F1 Esc");
+  add("quit in a timed run", lines(100, {{47, "stop ~/Q here"}}), "PgDn Ctrl+S +30 Esc");
+  add("anchor request in a timed run", lines(100, {{47, "~/5"}, {80, "~#5 five"}}), "PgDn Ctrl+S +30 PgUp Esc");
+  add("top request in a timed run", lines(100, {{47, "~/Z"}}), "PgDn Ctrl+S +30 PgDn Esc");
+  add("scroll request in a timed run", lines(100, {{47, "~/S"}}), "PgDn Ctrl+S +30 Esc");
+  add("fields at their limits", lines(100),
+      "N '123456' Enter F " + repeat("'z'", 64) + "Home Ins 'y' Enter T " + repeat("'N'", 66) + "Esc Esc");
+  add("an empty title", lines(30), "PgDn Esc").title = "";
+  add("a title of 80 bytes", lines(30), "PgDn Esc").title = std::string(80, 'T');
+
   // Drawings that meet themselves.
   add("top on the top page", lines(60, {{5, "~/T"}}), "PgDn Esc");
   add("top request on the top page", lines(60, {{5, "~/Z"}}), "PgDn Esc");
@@ -201,6 +226,42 @@ std::vector<Case> tableCases() {
     c.writes = "W1.TXT";
     Case& e = add("write after editing", lines(30), "T 'WX' Backspace Backspace 'W2.TXT' Enter Esc");
     e.writes = "W2.TXT";
+    add("write refused", lines(30), "T 'NODIR\\X.TXT' Enter PgDn Esc");
+  }
+
+  // Bytes, sizes and markup at the edges.
+  {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+      if (b != '\r' && b != '\n' && b != '~') bytes += static_cast<char>(b);
+      if (b % 64 == 63) bytes += "\n";
+    }
+    add("every byte", bytes + lines(10), "Right Left Down Esc");
+    std::string many;
+    for (int i = 0; i < 14000; ++i) many += (i % 500 == 0 ? std::to_string(i) : "") + "\n";
+    add("14000 lines", many, "End N '10001' Enter PgUp Up Ctrl+U +4 Esc Home Esc");
+  }
+  add("unterminated arguments", lines(40, {{1, "~/H{no end"}, {2, "~/F{no end either"}, {30, "~/{no end"}}),
+      "PgDn Esc");
+  add("markup at the line end", "abc~1\nabc~\n~/\nabc~#\n" + lines(20) + "~", "Down PgDn Esc");
+  add("anchor beyond the pan limit", lines(40, {{20, wideLine(1, 1010) + "~#2 far"}}), "F2 Right Left F2 Esc");
+  add("go to line with zeros", lines(100), "N '0042' Enter N '123456' Enter Esc");
+  add("typed S in a field", lines(40, {{30, "the SS line"}}), "F 'sS' Enter Esc");
+  add("wait in a timed run", lines(100, {{49, "~/W here"}}), "PgDn Ctrl+S +30 a +10 b +20 Esc");
+  add("key lock in a timed run", lines(100, {{2, "~/P~/S"}}), "Ins Ins +7 PgDn Esc");
+  // Commands DOS cannot pass as they stand: what happens to them is each build's own choice.
+  add("command of 126 bytes", lines(60, {{30, "~/X{TAIL " + std::string(121, 'c') + "}"}}), "PgDn a Esc").known =
+      "124 to 128 bytes: DOS clears the screen and waits for a key without starting the interpreter, "
+      "Linux starts it with the whole command";
+  add("command of 135 bytes", lines(60, {{30, "~/X{TAIL " + std::string(130, 'c') + "}"}}), "PgDn a Esc").known =
+      "over 128 bytes: DOS runs nothing and draws on without going home, Linux runs the first 128 bytes and "
+      "goes home (going home follows every command directive)";
+  add("command with a NUL byte", lines(60, {{30, std::string("~/X{TAIL a\0b}", 14)}}), "PgDn a Esc").known =
+      "a NUL in the command: DOS runs nothing and draws on without going home, Linux runs the bytes before the "
+      "NUL and goes home";
+  {
+    Case& c = add("mode 2", "~4Ecolour\n" + lines(40), "PgDn s PgDn Esc");
+    c.videoMode = 2;
   }
   return t;
 }
@@ -213,7 +274,7 @@ std::vector<Case> randomCases(uint32_t seed, int count) {
   for (int n = 0; n < count; ++n) {
     Case c;
     c.name = "random " + std::to_string(seed) + "." + std::to_string(n);
-    const int lineCount = pick(4) == 0 ? pick(24) : pick(90);
+    const int lineCount = pick(10) == 0 ? 200 + pick(400) : pick(4) == 0 ? pick(24) : pick(90);
     for (int i = 0; i < lineCount; ++i) {
       const int length = pick(8) == 0 ? pick(400) : pick(90);
       std::string line;
@@ -224,7 +285,8 @@ std::vector<Case> randomCases(uint32_t seed, int count) {
         } else if (r < 72) {
           line += ' ';
         } else if (r < 76) {
-          line += static_cast<char>(pick(2) ? 0x80 + pick(128) : 1 + pick(12));  // no CR or LF
+          const char b = static_cast<char>(pick(256));
+          line += b == '\r' || b == '\n' ? '.' : b;
         } else if (r < 82) {
           line += std::string("~") + hex[pick(22)] + hex[pick(22)];
         } else if (r < 85) {
@@ -234,6 +296,8 @@ std::vector<Case> randomCases(uint32_t seed, int count) {
         } else if (r < 90) {
           static const char* shown[] = {"~/O", "~/N", "~/H{head}", "~/F{foot}", "~/Hz", "~/u", "~/P", "~/R", "~/", "~"};
           line += shown[pick(10)];
+        } else if (r == 92 && pick(30) == 0) {
+          line += "~/X{TAIL " + std::to_string(n) + "}";
         } else if (r < 92) {
           static const char* moves[] = {"~/U", "~/D", "~/T",      "~/Z", "~/S",
                                         "~/B", "~/3", "~/{line}", "~/5", "~/Q"};  // no wait: it would take every key
@@ -245,17 +309,19 @@ std::vector<Case> randomCases(uint32_t seed, int count) {
       c.text += line + "\n";
     }
     c.title = pick(5) == 0 ? "" : "Random " + std::to_string(n);
-    static const char* keys[] = {"PgDn", "PgUp", "Home", "End", "Up",   "Down", "Left",   "Right", "F1",  "F3",
-                                 "F10",  "s",    "C",    "Up",  "Down", "PgDn", "Ctrl+S", "u",     "Ins", "Space"};
+    static const char* keys[] = {"PgDn", "PgUp", "Home",  "End",   "Up",    "Down",   "Left",   "Right", "F1",  "F3",
+                                 "F10",  "s",    "C",     "Up",    "Down",  "PgDn",   "Ctrl+S", "u",     "Ins", "Space",
+                                 "Del",  "F5",   "Alt+U", "#0054", "T Esc", "Ctrl+U", "F2",     "S"};
+    constexpr int keyKinds = sizeof keys / sizeof keys[0];
     const int keyCount = 3 + pick(25);
     for (int k = 0; k < keyCount; ++k) {
       const int r = pick(20);
       if (r == 0) {
         c.keys += "N '" + std::to_string(pick(100)) + "' Enter ";
       } else if (r == 1) {
-        c.keys += "F '" + std::string(1, static_cast<char>('a' + pick(26))) + "' Enter ";
+        c.keys += "F '" + std::string(1 + pick(3), static_cast<char>('a' + pick(26))) + "' Enter ";
       } else {
-        c.keys += std::string(keys[pick(20)]) + " ";
+        c.keys += std::string(keys[pick(keyKinds)]) + " ";
       }
     }
     c.keys += "Esc";

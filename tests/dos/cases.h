@@ -15,7 +15,8 @@ struct Case {
   std::string machine = "vga";  // "vga" or "hercules" (mode 7)
   uint8_t videoMode = 3;        // set before the viewer starts
   std::string writes;           // the file the T command writes, compared with the text block
-  bool runsCommand = false;     // compare the command tails the stand-in interpreter kept
+  bool runsCommand = false;     // a command must run (the tails are compared in every case)
+  std::string known;            // why the builds may differ here, where that is left to each build
 };
 
 std::vector<Case> tableCases();

@@ -34,6 +34,7 @@ namespace {
 struct Entry {
   std::string id, name, machine, title, writes;
   bool runsCommand = false;
+  std::string known;
 };
 
 std::vector<uint8_t> readBytes(const fs::path& p) {
@@ -55,8 +56,8 @@ std::vector<Entry> readManifest(const fs::path& dir) {
     std::vector<std::string> f;
     std::stringstream s(line);
     for (std::string field; std::getline(s, field, '\t');) f.push_back(field);
-    f.resize(6);
-    out.push_back({f[0], f[1], f[2], f[3], f[4], f[5] == "1"});
+    f.resize(7);
+    out.push_back({f[0], f[1], f[2], f[3], f[4], f[5] == "1", f[6]});
   }
   return out;
 }
@@ -80,7 +81,7 @@ int prepare(const fs::path& dir, int randomCount, uint32_t seed, const std::stri
     writeBytes(dir / (std::string(id) + ".TXT"), text);
     writeBytes(dir / (std::string(id) + ".KEY"), encodeScript({c.videoMode, parsed.keys}));
     manifest << id << '\t' << c.name << '\t' << c.machine << '\t' << c.title << '\t' << c.writes << '\t'
-             << (c.runsCommand ? "1" : "0") << '\n';
+             << (c.runsCommand ? "1" : "0") << '\t' << c.known << '\n';
   }
   std::cout << n << " cases\n";
   return 0;
@@ -179,7 +180,7 @@ std::string compareFiles(const fs::path& dir, const Entry& e) {
                " bytes) is not the text block (" + std::to_string(block.size()) + " bytes)\n";
     }
   }
-  if (e.runsCommand) {
+  {
     const std::vector<uint8_t> dosTail = readBytes(dir / (e.id + ".TAL"));
     const std::vector<uint8_t> linuxTail = readBytes(dir / "linux" / e.id / "TAIL.OUT");
     auto shown = [](const std::vector<uint8_t>& b) {
@@ -191,14 +192,14 @@ std::string compareFiles(const fs::path& dir, const Entry& e) {
       }
       return "\"" + s + "\"";
     };
-    if (dosTail.empty()) out += "the DOS command interpreter was not started\n";
+    if (e.runsCommand && dosTail.empty()) out += "the DOS command interpreter was not started\n";
     if (dosTail != linuxTail) out += "command tails: linux " + shown(linuxTail) + ", dos " + shown(dosTail) + "\n";
   }
   return out;
 }
 
 int compareAll(const fs::path& dir) {
-  int passed = 0, failed = 0, shown = 0;
+  int passed = 0, failed = 0, known = 0, shown = 0;
   for (const Entry& e : readManifest(dir)) {
     const auto script = decodeScript(readBytes(dir / (e.id + ".KEY")));
     const auto linuxRun = decodeRecords(readBytes(dir / (e.id + ".LRC")));
@@ -206,13 +207,22 @@ int compareAll(const fs::path& dir) {
     std::string why;
     if (!linuxRun)
       why = "no Linux records\n";
-    else if (fs::exists(dir / (e.id + ".HUNG")))
-      why = "the DOS run did not end: DOSBox was stopped (the Linux run " +
-            std::string(linuxRun->records.back().kind == kind::End ? "ended" : "did not end either") + ")\n";
-    else if (!dosRun)
+    else if (fs::exists(dir / (e.id + ".HUNG"))) {
+      const std::vector<uint8_t> reason = readBytes(dir / (e.id + ".HUNG"));
+      why = std::string(reason.begin(), reason.end());
+      if (!why.empty() && why.back() == '\n') why.pop_back();
+      why += linuxRun->records.back().kind == kind::End ? " (the Linux run ended)\n"
+                                                        : " (the Linux run did not end either)\n";
+    } else if (!dosRun)
       why = "no DOS records\n";
     else
       why = compareRecords(*linuxRun, *dosRun, *script) + compareFiles(dir, e);
+    if (!e.known.empty()) {  // a difference each build may make: shown, not counted as a failure
+      ++known;
+      std::cout << "KNOWN " << e.id << " " << e.name << ": " << e.known << "; "
+                << (why.empty() ? "the builds agree now\n" : why.substr(0, why.find('\n')) + "\n");
+      continue;
+    }
     if (why.empty()) {
       ++passed;
       continue;
@@ -224,7 +234,8 @@ int compareAll(const fs::path& dir) {
     else
       std::cout << why.substr(0, why.find('\n')) << "\n";
   }
-  std::cout << "dos side by side: " << passed << " passed, " << failed << " failed\n";
+  std::cout << "dos side by side: " << passed << " passed, " << failed << " failed, " << known
+            << " known differences\n";
   return failed ? 1 : 0;
 }
 

@@ -10,7 +10,7 @@
 run_batch() {
   local dir=$1 machine=$2
   shift 2
-  local ids=("$@")
+  local ids=("$@") hangs=0
   mkdir -p "$dir/home"
   cp "$BIN/testdriver.com" "$dir/TESTDRV.COM"
   cp "$BIN/testtail.com" "$dir/TAIL.COM"
@@ -27,14 +27,15 @@ run_batch() {
       printf '[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n'
       printf '[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\nmididevice=none\n'
       printf '[joystick]\njoysticktype=none\n[serial]\nserial1=disabled\nserial2=disabled\n'
-      printf '[autoexec]\nmount c "%s"\nc:\nset COMSPEC=C:\\TAIL.COM\n' "$dir"
-      for id in "${ids[@]}"; do
-        local program=$id.EXE
-        if [[ -e $WORK/$id.COM ]]; then program=$id.COM; fi
-        printf 'TESTDRV %s %s.KEY %s.REC\nif exist TAIL.OUT ren TAIL.OUT %s.TAL\n' "$program" "$id" "$id" "$id"
-      done
-      printf 'exit\n'
+      # DOSBox keeps at most 4 KB of autoexec, so the cases go in a batch file of their own.
+      printf '[autoexec]\nmount c "%s"\nc:\nset COMSPEC=C:\\TAIL.COM\nRUN.BAT\n' "$dir"
     } >"$dir/dosbox.conf"
+    for id in "${ids[@]}"; do
+      local program=$id.EXE
+      if [[ -e $WORK/$id.COM ]]; then program=$id.COM; fi
+      printf 'TESTDRV %s %s.KEY %s.REC\r\nif exist TAIL.OUT ren TAIL.OUT %s.TAL\r\n' "$program" "$id" "$id" "$id"
+    done >"$dir/RUN.BAT"
+    printf 'exit\r\n' >>"$dir/RUN.BAT"
     HOME=$dir/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
       dosbox -conf "$dir/dosbox.conf" -noconsole >"$dir/dosbox.log" 2>&1 &
     local pid=$! done=0 last=$SECONDS
@@ -56,10 +57,14 @@ run_batch() {
       if ((hung)); then
         rest+=("$id")
       elif [[ ! -e $dir/$id.REC ]]; then
-        touch "$WORK/$id.HUNG"
-        hung=1
+        echo "the DOS run did not end within $CASE_SECONDS s: DOSBox was stopped" >"$WORK/$id.HUNG"
+        hung=1 hangs=$((hangs + 1))
       fi
     done
+    if ((hangs >= 5 && ${#rest[@]})); then  # the DOS program is broken: spare the time
+      for id in "${rest[@]}"; do echo "not run: 5 cases before it did not end" >"$WORK/$id.HUNG"; done
+      rest=()
+    fi
     ids=("${rest[@]}")
   done
   for f in "$dir"/*.REC "$dir"/*.TAL; do
