@@ -324,6 +324,8 @@ void expectSameAsLinux(const Case& c) {
                     c.name);
 }
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class SideBySide : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SideBySide, SameScreensAtEveryKeyRead) {
