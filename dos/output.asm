@@ -25,7 +25,8 @@ writeDocument:
 ; writeText: CF = 1 on failure. The name is the field's text, NUL-ended (a full field ends at
 ; the zero byte kept after it).
 writeText:
-        mov byte [openedExisting], 0
+        xor ax, ax
+        mov [openedExisting], ax    ; and handleInfo after it: a file until IOCTL says otherwise
         mov dx, outputNameField + 1
         mov ah, 3Ch                 ; create, a normal file: an existing one is emptied
         xor cx, cx

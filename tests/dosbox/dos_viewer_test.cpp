@@ -98,7 +98,7 @@ Recording parse(const std::string& bytes) {
   return r;
 }
 
-bool haveDosbox() { return std::system("command -v dosbox >/dev/null 2>&1") == 0; }
+[[maybe_unused]] bool haveDosbox() { return std::system("command -v dosbox >/dev/null 2>&1") == 0; }
 
 // Runs the image in DOSBox through keyfeed.com; `machine` svga_s3 (mode 3) or hercules (mode 7).
 // Files named in `files` are put in the DOS folder before the run and read back after it.
@@ -223,10 +223,16 @@ std::vector<Step> steps(std::string_view text) {
   return out;
 }
 
+// DOSBox runs the same DOS program whatever the build: a sanitizer build leaves it to the
+// normal one, whose runs check the Linux half the same way.
+#ifdef VIEWER_SANITIZED
+#define SKIP_WITHOUT_DOSBOX() GTEST_SKIP() << "the sanitizer build leaves the DOSBox runs to the normal build"
+#else
 #define SKIP_WITHOUT_DOSBOX()                                                                     \
   do {                                                                                            \
     if (!haveDosbox()) GTEST_SKIP() << "dosbox is not installed (scripts/bootstrap installs it)"; \
   } while (false)
+#endif
 
 TEST(DosViewerRun, ShowsTheFirstPageAndEndsWithExitCode0) {
   SKIP_WITHOUT_DOSBOX();
