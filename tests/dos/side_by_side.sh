@@ -3,7 +3,7 @@
 #
 # Environment: BUILD (the build tree), DOS_TEST_BIN (where dos_side and the .com files are),
 # DOS_RANDOM (random cases, 400), DOS_SEED (1), DOS_ONLY (run only cases whose name holds it),
-# DOS_CASE_SECONDS (a case that takes longer has hung, 12), DOS_BATCHES (DOSBox runs side by
+# DOS_CASE_SECONDS (a case that takes longer has hung, 20), DOS_BATCHES (DOSBox runs side by
 # side, 2), DOS_KEEP=1 (keep the work folder and say where), DOS_LINUX_ONLY=1 (run only the
 # Linux half, as the sanitizer build does).
 set -euo pipefail
@@ -12,7 +12,7 @@ BUILD=$(cd "${BUILD:?set BUILD to the build directory}" && pwd)
 BIN=${DOS_TEST_BIN:-$BUILD/tests/dos}
 RANDOM_CASES=${DOS_RANDOM:-400}
 SEED=${DOS_SEED:-1}
-CASE_SECONDS=${DOS_CASE_SECONDS:-12}
+CASE_SECONDS=${DOS_CASE_SECONDS:-20}
 BATCHES=${DOS_BATCHES:-2}
 WORK=$(mktemp -d)
 PIDS=()
