@@ -5,6 +5,10 @@
 
 #include "document/layout.h"
 
+// The DOS viewer (dos/viewer.asm), assembled at build time: image addresses 0x100 up to TextBase.
+extern const unsigned char dosViewerCode[];
+extern const unsigned long dosViewerCodeSize;
+
 namespace pack {
 
 using namespace document;
@@ -25,10 +29,6 @@ constexpr std::string_view bannerText = "viewer-pack " VIEWER_VERSION
                                         "\x1A";
 static_assert(bannerText.size() <= BannerSize);
 
-// Run under DOS, the image says what it needs instead of starting viewer code it does not hold.
-constexpr std::string_view stubMessage = "This document needs the viewer program: viewer FILE\r\n$";
-static_assert(stubMessage.size() <= ViewerCodeSize);
-
 void put16(std::vector<uint8_t>& bytes, uint32_t offset, uint32_t value) {
   bytes[offset] = static_cast<uint8_t>(value);
   bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
@@ -38,27 +38,9 @@ void putBytes(std::vector<uint8_t>& bytes, uint32_t imageAddress, std::string_vi
   std::memcpy(bytes.data() + fileOffset(imageAddress), data.data(), data.size());
 }
 
-// mov dx, message; mov ah, 09h; int 21h; mov ax, 4C00h; int 21h; nop; nop
-std::string entryStub(uint16_t message) {
-  const char code[] = {'\xBA',
-                       static_cast<char>(message & 0xFF),
-                       static_cast<char>(message >> 8),
-                       '\xB4',
-                       '\x09',
-                       '\xCD',
-                       '\x21',
-                       '\xB8',
-                       '\x00',
-                       '\x4C',
-                       '\xCD',
-                       '\x21',
-                       '\x90',
-                       '\x90'};
-  static_assert(sizeof code == EntryStubSize);
-  return std::string(code, sizeof code);
-}
-
 }  // namespace
+
+std::span<const uint8_t> viewerProgram() { return {dosViewerCode, dosViewerCodeSize}; }
 
 PreparedText prepareText(std::span<const uint8_t> input) {
   PreparedText out;
@@ -145,11 +127,13 @@ std::vector<uint8_t> buildImage(const HeaderBuffer& header, const std::vector<ui
   put16(bytes, exe::RelocationTable, ExeHeaderSize);
   put16(bytes, exe::Overlay, 0);
 
-  putBytes(bytes, EntryStub, entryStub(ViewerCode));
+  // The viewer fills everything before the text; only the banner and the document's own fields differ.
+  const std::span<const uint8_t> program = viewerProgram();
+  if (program.size() != TextBase - ImageOrigin) throw std::logic_error("the DOS viewer does not end at TextBase");
+  std::memcpy(bytes.data() + fileOffset(ImageOrigin), program.data(), program.size());
   putBytes(bytes, Banner, bannerText);
   putBytes(bytes, PressAnyKeyMessage, pressAnyKeyText);
   putBytes(bytes, WrongVideoModeMessage, wrongVideoModeText);
-  putBytes(bytes, ViewerCode, stubMessage);
   std::memcpy(bytes.data() + fileOffset(HeaderBufferAddress), doc.headerBuffer.data(), HeaderBufferSize);
   put16(bytes, fileOffset(TextLengthAddress), doc.textLength);
   put16(bytes, fileOffset(LineCountAddress), doc.lineCount);

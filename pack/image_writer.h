@@ -28,6 +28,9 @@ document::HeaderBuffer centredTitle(std::string_view title);
 // Empty when the text fits in the segment, else a message with the numbers.
 std::string checkSize(const std::vector<uint8_t>& text);
 
+// The DOS viewer that stands in front of the text of every image (image addresses 0x100 to TextBase).
+std::span<const uint8_t> viewerProgram();
+
 // The whole image file: executable header, fixed regions, text and line table.
 std::vector<uint8_t> buildImage(std::string_view title, const std::vector<uint8_t>& text);
 // The same with the header buffer as it is, for a document read back from an image or a text.

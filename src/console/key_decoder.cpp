@@ -127,7 +127,11 @@ std::optional<KeyEvent> keypadKey(char final) {
 // A single byte that is not part of a sequence.
 KeyEvent plainByte(uint8_t b) {
   switch (b) {
-    case 0x00: return key(0x00, 0x03);  // Ctrl+@
+    case 0x00:
+      return key(0x00, 0x03);  // Ctrl+@
+    // Ctrl+C does what Esc does wherever it is pressed, as a Linux reader expects; the PC read it
+    // as the C key, which is Cont. The viewer's core never sees the PC's form from a terminal.
+    case 0x03: return key(0x1B, 0x01);
     case 0x08:
     case 0x7F: return key(0x08, 0x0E);  // Backspace, whichever byte the terminal sends
     case 0x09: return key(0x09, 0x0F);

@@ -4,8 +4,6 @@
 
 namespace input {
 
-constexpr console::KeyEvent CtrlC{0x03, 0x2E};
-
 namespace scan = vocab::scan;
 
 std::string InputField::text() const {
@@ -56,7 +54,7 @@ uint8_t editField(frame::Screen& screen, console::Console& keyboard, InputField&
 
   for (;;) {
     const console::KeyEvent key = keyboard.readKey();
-    if (key.character == vocab::character::Esc || key == CtrlC) {  // Ctrl+C leaves a prompt as Esc does, as on Linux
+    if (key.character == vocab::character::Esc) {
       clearField(field);
       return vocab::character::Esc;
     }

@@ -143,9 +143,7 @@ vocab::Drawing Renderer::runDirective(uint32_t& position) {
       discardWaitingKeys();
       const console::KeyEvent key = console_.readKey();
       ++waitKeys;
-      // Esc, and Ctrl+C as a Linux reader expects, end the viewer.
-      if (key.character == 0x1B || key == console::KeyEvent{0x03, 0x2E})
-        return vocab::documentTurn(vocab::Entry::quitViewer);
+      if (key.character == vocab::character::Esc) return vocab::documentTurn(vocab::Entry::quitViewer);
       break;
     }
     case 'H': {

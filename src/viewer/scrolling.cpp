@@ -43,17 +43,22 @@ Turn Viewer::autoScrollDownKey() { return autoScroll(0); }
 Turn Viewer::autoScrollUpKey() { return autoScroll(1); }
 
 // Sleeps until the running tick count reaches the next multiple of the period (or restarts at
-// midnight). The keyboard is looked at once a tick, for Esc and Ctrl+C only: false when one of
-// them came, which ends the viewer at once; every other key waits for the step.
+// midnight). With the Linux keys the keyboard is looked at once a tick, for Esc only: false when
+// it came, which ends the viewer at once; every other key waits for the step.
 bool Viewer::waitForStep() {
   const uint32_t start = console.readTicks();
   const uint32_t high = start >> 16, low = start & tickMask;
+  const uint32_t period = 0x10000u - tickMask;
   for (;;) {
     const uint32_t now = console.readTicks();
     if (now >> 16 != high || (now & tickMask) != low) return true;
+    if (!linuxKeys_) {  // the PC's way: asleep until the step is due
+      console.waitForTick((now & ~(period - 1)) + period);
+      continue;
+    }
     const std::optional<console::KeyEvent> key = console.peekKey();
     keyboardConsulted();
-    if (key && isQuitKey(*key)) return false;
+    if (key && key->character == vocab::character::Esc) return false;
     console.waitForTick(now + 1);
   }
 }

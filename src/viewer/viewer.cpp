@@ -28,6 +28,7 @@ Viewer::Viewer(console::Console& c, document::DocumentImage d, Options options)
       screen(console, screenState, doc.headerBuffer),
       renderer(console, screen, doc, view) {
   renderer.commandsAllowed = options.commandsAllowed;
+  linuxKeys_ = options.linuxKeys;
 }
 
 int Viewer::run() {
@@ -125,11 +126,10 @@ KeyCommand Viewer::readCommandKey() {
       screenState.directVideo ^= 1;
       continue;
     }
-    if (key == CtrlL) {  // a disturbed display shown again from its cells, even under the key lock
+    if (linuxKeys_ && key == CtrlL) {  // a disturbed display shown again from its cells, even under the key lock
       console.repaint();
       continue;
     }
-    if (key == CtrlC) return {command::Esc, 0};  // before the table, which would read it as C (Cont)
     const auto it = std::find(scanTable.begin(), scanTable.end(), key.scan);
     if (it != scanTable.end()) return {static_cast<uint8_t>(it - scanTable.begin() + 1), 0};
     if (key.scan >= scan::F1 && key.scan <= scan::F10) {
@@ -138,6 +138,7 @@ KeyCommand Viewer::readCommandKey() {
     }
     // The keys of less and man, whose scan codes the table does not hold; by character code, so
     // g and G (one scan code) go different ways. They stand for commands, so the key lock sees them.
+    if (!linuxKeys_) continue;
     switch (key.character) {
       case 'q':
       case 'Q': return {command::Esc, 0};

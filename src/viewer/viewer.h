@@ -23,6 +23,9 @@ using vocab::Turn;
 
 struct Options {
   bool commandsAllowed = true;  // off for a document opened from a file, unless the user allows them
+  // The keys a Linux reader tries first beside the key table (q, Space, b, g, G, /, Ctrl+L), and
+  // Esc heard during a timed run's wait; off for the PC's keys alone, as the DOS build has them.
+  bool linuxKeys = true;
 };
 
 // A key that maps to a command: 0 (F1-F10, with its anchor digit) to 15.
@@ -42,12 +45,8 @@ namespace command {
 inline constexpr uint8_t Anchor = 0, Home = 3, End = 4, Esc = 5, PageUp = 6, PageDown = 7, LineUp = 9, Find = 11;
 }
 
-// The keys a Linux terminal's reader tries first, beside the key table: Ctrl+C does what Esc
-// does wherever it is pressed (the PC read it as the C key), Ctrl+L shows the screen again.
-inline constexpr console::KeyEvent CtrlC{0x03, 0x2E}, CtrlL{0x0C, 0x26};
-
-// Esc, or Ctrl+C: the keys that end the viewer from a timed run's wait or a wait directive.
-inline bool isQuitKey(const console::KeyEvent& key) { return key.character == 0x1B || key == CtrlC; }
+// Ctrl+L, which a Linux terminal's reader presses to have the screen shown again.
+inline constexpr console::KeyEvent CtrlL{0x0C, 0x26};
 
 // The views drawn since the keyboard was last consulted for the user. A turn that a directive
 // or a request starts, and that would draw one of them again, is drawing itself in a circle.
@@ -139,6 +138,7 @@ class Viewer {
   void keyboardConsulted();
   void noteWaitKeys();
 
+  bool linuxKeys_;
   uint8_t anchorDigit_ = 0;
   DrawnViews drawn_;
   uint32_t waitKeysSeen_ = 0;

@@ -27,7 +27,7 @@ TEST(KeyDecoder, SequencesBecomePcKeys) {
       {"\x08", {0x08, 0x0E}},
       {"\x13", {0x13, 0x1F}},
       {"\x15", {0x15, 0x16}},
-      {"\x03", {0x03, 0x2E}},
+      {"\x03", {0x1B, 0x01}},  // Ctrl+C is Esc
       {"\x1c", {0x1C, 0x2B}},
       {"\x1f", {0x1F, 0x0C}},
       {"\x1bs", {0, 0x1F}},

@@ -39,6 +39,8 @@ inline constexpr KeyEvent Esc{0x1B, 0x01}, Enter{0x0D, 0x1C}, Backspace{0x08, 0x
 inline constexpr KeyEvent Up{0, 0x48}, Down{0, 0x50}, Left{0, 0x4B}, Right{0, 0x4D};
 inline constexpr KeyEvent Home{0, 0x47}, End{0, 0x4F}, PgUp{0, 0x49}, PgDn{0, 0x51};
 inline constexpr KeyEvent Ins{0, 0x52}, Del{0, 0x53};
+// Ctrl+C as a terminal delivers it: Esc (the key decoder maps it so, as a Linux reader expects).
+inline constexpr KeyEvent CtrlC{0x1B, 0x01};
 inline constexpr KeyEvent CtrlS{0x13, 0x1F}, AltS{0, 0x1F}, CtrlU{0x15, 0x16}, AltU{0, 0x16};
 inline constexpr KeyEvent ShiftF1{0, 0x54};
 constexpr KeyEvent F(int n) { return {0, static_cast<uint8_t>(0x3B + n - 1)}; }

@@ -20,7 +20,7 @@ TEST(LinuxKeys, WhatEachDoesInTheMainLoop) {
   const std::vector<Case> cases = {
       {"q", {typed('q')}, 0, true},
       {"Q", {typed('Q')}, 0, true},
-      {"Ctrl+C", {viewer::CtrlC}, 0, true},
+      {"Ctrl+C", {keys::CtrlC}, 0, true},
       {"Space", {typed(' ')}, 23, false},
       {"Space Space b", {typed(' '), typed(' '), typed('b')}, 23, false},
       {"End g", {keys::End, typed('g')}, 0, false},
@@ -67,7 +67,7 @@ TEST(LinuxKeys, UnderTheKeyLockOnlyQuittingWorks) {
     EXPECT_NE(s.row(24).substr(0, 13), "Enter string:") << int(key.character);
     EXPECT_FALSE(s.console.terminated()) << int(key.character);
   }
-  for (auto key : {typed('q'), viewer::CtrlC}) {
+  for (auto key : {typed('q'), keys::CtrlC}) {
     Session s(numberedLines(3) + "~/P\n" + numberedLines(50));
     s.press(key);
     s.run();
@@ -78,7 +78,7 @@ TEST(LinuxKeys, UnderTheKeyLockOnlyQuittingWorks) {
 TEST(LinuxKeys, CtrlCLeavesAPromptAsEscDoes) {
   for (auto prompt : {typed('f'), typed('/'), typed('n'), typed('t')}) {
     Session s(testing_support::linesWith(60, {{30, "needle"}}));
-    s.press(prompt).type("30").press(viewer::CtrlC);
+    s.press(prompt).type("30").press(keys::CtrlC);
     s.run();
     EXPECT_FALSE(s.console.terminated()) << prompt.character;
     EXPECT_EQ(s.viewer.view.topLine, 0) << prompt.character;
@@ -91,13 +91,13 @@ TEST(LinuxKeys, CtrlCLeavesAPromptAsEscDoes) {
 
 TEST(LinuxKeys, CtrlCEndsAWaitDirectiveAndATimedRun) {
   Session wait("top ~/Wrest\nsecond\n");
-  wait.press(viewer::CtrlC, 10);
+  wait.press(keys::CtrlC, 10);
   wait.run();
   EXPECT_TRUE(wait.console.terminated());
   EXPECT_EQ(wait.rowStart(1, 9), "top      ");
 
   Session paused(numberedLines(100));
-  paused.press({keys::CtrlS, keys::Space, viewer::CtrlC});  // paused, then Ctrl+C
+  paused.press({keys::CtrlS, keys::Space, keys::CtrlC});  // paused, then Ctrl+C
   paused.run();
   EXPECT_TRUE(paused.console.terminated());
 }

@@ -135,7 +135,7 @@ TEST(TimedScroll, AKeyDuringAWaitActsAfterOneMoreStep) {
 }
 
 TEST(TimedScroll, EscOrCtrlCDuringAWaitQuitsAtOnce) {
-  for (auto key : {keys::Esc, viewer::CtrlC}) {
+  for (auto key : {keys::Esc, keys::CtrlC}) {
     Session s(numberedLines(100));
     s.console.setTickBudget(1 << 20);
     std::vector<std::pair<console::KeyEvent, uint32_t>> k{{keys::CtrlS, 0}};
