@@ -6,8 +6,8 @@
 
 #include "document/image.h"
 #include "frame/screen.h"
-#include "vocabulary/turn.h"
 #include "vocabulary/keys.h"
+#include "vocabulary/turn.h"
 #include "vocabulary/view_state.h"
 
 namespace render {
