@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal_console.h"
+#include "terminal/terminal_console.h"
 #include "document/appended.h"
 #include "document/image.h"
 #include "export_command.h"
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   // Commands of a document from elsewhere run only when the user says so; the program's own run.
   viewer::Options options;
   options.commandsAllowed = file.empty() || allowCommands;
-  console::TerminalConsole terminal;
+  terminal::TerminalConsole terminal;
   viewer::Viewer viewer(terminal, std::move(*read.image), options);
   return viewer.run();
 }

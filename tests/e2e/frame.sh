@@ -28,13 +28,16 @@ background=$(screen_colours | grep -oE $'\e\\[[0-9;]*m' | grep -oE '4[0-7]m' | t
 expect_eq "$background" "44m" "the last background set, for row 24"
 expect_match "$(row 2)" "Welcome to the viewer" "the last page stays"
 
-# A terminal too small for 80x25: the message, nothing drawn, exit status 0.
+# A terminal too small for 80x24: the message, nothing drawn, exit status 1.
 start 60 20 "$BUILD/viewer"
-expect_eq "$(wait_exit)" "0" "exit status in a small terminal"
+expect_eq "$(wait_exit)" "1" "exit status in a small terminal"
 expect_match "$(screen)" "Wrong video mode, cannot display text" "refusal message"
 
 # Standard output not a terminal.
-"$BUILD/viewer" >"$WORK/out" </dev/null
+status=0
+"$BUILD/viewer" >"$WORK/out" </dev/null 2>"$WORK/err" || status=$?
+expect_eq "$status" "1" "exit status without a terminal"
+expect_match "$(cat "$WORK/err")" "viewer: standard output is not a terminal" "what is wrong"
 expect_eq "$(head -c 6 "$WORK/out")" $'\aWrong' "refusal bytes"
 grep -q $'cannot display text\r$' "$WORK/out" || fail "the message does not end in CR LF"
 pass

@@ -13,5 +13,5 @@ expect_match "$("$WORK/root/usr/bin/viewer" --version)" "viewer 0.1.0" "the inst
 expect_eq "$("$WORK/root/usr/bin/viewer" --export txt | sed -n 1p | tr -s ' ')" " A tour of the viewer" "the installed viewer's export"
 man -l "$WORK/root/usr/share/man/man1/viewer.1" 2>/dev/null | grep -q "allow-commands" || \
   grep -q "allow" "$WORK/root/usr/share/man/man1/viewer.1" || fail "the man page"
-expect_match "$(dpkg-deb -f "$deb" Depends)" "libncursesw6" "the package's dependencies"
+expect_match "$(dpkg-deb -f "$deb" Depends)" "libtinfo6" "the package's dependencies"
 pass

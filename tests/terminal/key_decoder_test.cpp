@@ -1,11 +1,11 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using console::decodeKey;
 using console::KeyEvent;
+using terminal::decodeKey;
 
 struct Case {
   const char* bytes;

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <thread>
 
-#include "console/terminal_console.h"
 #include "document/cp437.h"
 #include "support/test_document.h"
+#include "terminal/terminal_console.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ class Harness {
         },
         &master);
 
-    console::TerminalConsole terminal({slave, slave});
+    terminal::TerminalConsole terminal({.mouse = true, .input = slave, .output = slave});
     terminal.onShown = [&] {
       std::unique_lock lock(mutex_);
       snapshot_ = *terminal.framebuffer();
