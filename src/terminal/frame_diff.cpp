@@ -86,10 +86,10 @@ const std::string& Sequences::cup(int row, int column) {
 
 std::string Sequences::csr(int top, int bottom) const { return expand(caps_.csr, top, bottom); }
 
-void Sequences::pen(std::string& out, Pen from, bool known, Pen to) const {
+bool Sequences::pen(std::string& out, Pen from, bool known, Pen to) const {
   from.attrs &= 0x0F;
   to.attrs &= 0x0F;
-  if (known && from == to) return;
+  if (known && from == to) return false;
   const bool reset = !known || (from.attrs & ~to.attrs) || (to.fg == DefaultColour && from.fg != DefaultColour) ||
                      (to.bg == DefaultColour && from.bg != DefaultColour);
   const uint8_t add = reset ? to.attrs : static_cast<uint8_t>(to.attrs & ~from.attrs);
@@ -111,7 +111,7 @@ void Sequences::pen(std::string& out, Pen from, bool known, Pen to) const {
     if (fg) param(fgParam_[to.fg & 15]);
     if (bg) param(bgParam_[to.bg & 15]);
     out += 'm';
-    return;
+    return false;
   }
   if (reset) out += caps_.sgr0;
   if (add & attr::Bold) out += caps_.bold;
@@ -120,6 +120,7 @@ void Sequences::pen(std::string& out, Pen from, bool known, Pen to) const {
   if (add & attr::Underline) out += caps_.smul;
   if (fg) out += fgString_[to.fg & 15];
   if (bg) out += bgString_[to.bg & 15];
+  return reset;
 }
 
 // ---- The writer ----
@@ -155,20 +156,17 @@ class Writer {
   void setPen(std::string& out, State& st, Pen pen) {
     if (st.penKnown && (st.pen.attrs & 0x0F) == (pen.attrs & 0x0F) && st.pen.fg == pen.fg && st.pen.bg == pen.bg)
       return;
-    const bool reset = !st.penKnown || (st.pen.attrs & ~pen.attrs & 0x0F) ||
-                       (pen.fg == DefaultColour && st.pen.fg != DefaultColour) ||
-                       (pen.bg == DefaultColour && st.pen.bg != DefaultColour);
-    seq_.pen(out, st.pen, st.penKnown, pen);
-    // sgr0 of many terminals also leaves the line-drawing set
-    if (reset && !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos) st.lineDrawing = false;
+    const bool sgr0 = seq_.pen(out, st.pen, st.penKnown, pen);
+    if (sgr0 && !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos) st.lineDrawing = false;
     st.pen = {pen.fg, pen.bg, static_cast<uint8_t>(pen.attrs & 0x0F)};
     st.penKnown = true;
   }
   // The pen whose erase gives this cell, when an erase can give it.
   bool erasable(const TermCell& cell, Pen& pen) const {
     if (cell.glyph != U' ' || (cell.pen.attrs & 0x1F)) return false;
+    if (!caps_.bce && !(cell.pen.fg == DefaultColour && cell.pen.bg == DefaultColour)) return false;
     pen = cell.pen;
-    return caps_.bce || (pen.fg == DefaultColour && pen.bg == DefaultColour);
+    return true;
   }
   TermCell erasedBy(Pen pen) const { return caps_.bce ? erased(pen) : erased(Pen{}); }
   void clearScreen(const Frame& next, std::string& out);
@@ -381,10 +379,13 @@ void Writer::writeRow(const Frame& next, int row, std::string& out) {
     if (first < tail) attempt(first, true);
   } else if (!caps_.el.empty()) {
     // The row ends in something else: erasing first in the row's commonest blank pen can still pay.
-    Pen p{};
+    Pen p{}, found{};
     int count = 0;
     for (int c = first; c < width_; ++c)
-      if (erasable(want[c], p)) ++count;
+      if (erasable(want[c], found) && (count == 0 || found == p)) {
+        p = found;
+        ++count;
+      }
     if (count > 8 && (width_ == s_.terminalColumns || (p.fg == DefaultColour && p.bg == DefaultColour))) {
       tailPen = p;
       attempt(first, true);
@@ -500,9 +501,11 @@ bool Writer::scroll(const Frame& next, std::string& out) {
   const int n = std::abs(bestShift);
   // The rows that come in are erased in the current colours: choose those of the first of them.
   const int firstIn = bestShift > 0 ? bestBottom - n + 1 : bestTop;
-  Pen fill;
-  if (caps_.bce && erasable(next.at(firstIn, width_ - 1), fill)) setPen(out, st, fill);
-  if (!st.penKnown) setPen(out, st, Pen{});
+  // Emulators differ in what else of the pen a scrolled-in row takes: scroll with colours only.
+  // Without bce the terminal erases in its default colours whatever the pen: say so to it too.
+  Pen fill = st.penKnown && caps_.bce ? Pen{st.pen.fg, st.pen.bg, 0} : Pen{};
+  if (caps_.bce && !erasable(next.at(firstIn, width_ - 1), fill)) fill = {fill.fg, fill.bg, 0};
+  setPen(out, st, fill);
   const int column = st.column >= 0 ? st.column : 0;
   move(out, st, bestShift > 0 ? bestBottom : bestTop, column);
   if (bestShift > 0) {

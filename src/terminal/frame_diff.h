@@ -27,8 +27,9 @@ class Sequences {
   const std::string& indn(int n) { return cached(indn_, caps_.indn, n); }
   const std::string& rin(int n) { return cached(rin_, caps_.rin, n); }
   std::string csr(int top, int bottom) const;
-  // The SGR that takes the terminal from pen `from` (unknown when !known) to `to`.
-  void pen(std::string& out, Pen from, bool known, Pen to) const;
+  // The SGR that takes the terminal from pen `from` (unknown when !known) to `to`; true when it
+  // is the terminal's own sgr0, which on many terminals also leaves the line-drawing set.
+  bool pen(std::string& out, Pen from, bool known, Pen to) const;
   // The terminal's byte for a line-drawing letter (q for a horizontal line), or 0 when it has none.
   char lineDrawing(char letter) const { return acs_[static_cast<uint8_t>(letter) & 0x7F]; }
 
