@@ -82,14 +82,27 @@ class Harness {
     });
 
     size_t nextKey = 0;
+    // libvterm 0.1 takes a UTF-8 character split across two writes for two bad bytes: what
+    // the pseudo-terminal hands over is passed on only up to the last whole character.
+    std::string carry;
     auto pump = [&](int timeoutMs) {
       pollfd fd{master, POLLIN, 0};
       while (poll(&fd, 1, timeoutMs) > 0) {
         char buffer[4096];
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) break;
-        vterm_input_write(vt, buffer, static_cast<size_t>(n));
-        timeoutMs = 0;
+        carry.append(buffer, static_cast<size_t>(n));
+        size_t whole = carry.size(), back = 0;
+        while (back < 4 && back < carry.size() && (static_cast<uint8_t>(carry[carry.size() - 1 - back]) & 0xC0) == 0x80)
+          ++back;
+        if (back < carry.size()) {
+          const auto lead = static_cast<uint8_t>(carry[carry.size() - 1 - back]);
+          const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+          if (length > back + 1) whole = carry.size() - 1 - back;
+        }
+        vterm_input_write(vt, carry.data(), whole);
+        carry.erase(0, whole);
+        timeoutMs = 5;  // a pseudo-terminal hands a large write over in pieces, not all at once
       }
     };
     for (;;) {
@@ -144,7 +157,8 @@ class Harness {
           expectBold = eightColours && (fg & 8);
         }
         std::string fault;
-        if (got.chars[0] != glyph && !(glyph == U' ' && got.chars[0] == 0)) fault += " glyph";
+        if (got.chars[0] != glyph && !(glyph == U' ' && got.chars[0] == 0))
+          fault += " glyph(" + std::to_string(got.chars[0]) + ")";
         if (expectFg >= 0 && (!VTERM_COLOR_IS_INDEXED(&got.fg) || got.fg.indexed.idx != expectFg)) fault += " fg";
         if (expectBg >= 0 && (!VTERM_COLOR_IS_INDEXED(&got.bg) || got.bg.indexed.idx != expectBg)) fault += " bg";
         if (got.attrs.bold != expectBold) fault += " bold";
