@@ -93,6 +93,7 @@ bool Capabilities::load(const char* term, Capabilities& out, std::string& proble
   out.pairs = number("pairs");
   const char* name = term ? term : std::getenv("TERM");
   out.xtermLike = name && std::strncmp(name, "xterm", 5) == 0;
+  out.titleStack = out.xtermLike || (name && std::strncmp(name, "tmux", 4) == 0);
   del_curterm(cur_term);
   cur_term = nullptr;
   if (out.cup.empty() || out.clear.empty()) {

@@ -21,7 +21,8 @@ struct Capabilities {
   std::string kmous;                      // what a mouse report starts with
   bool am = false, xenl = false, bce = false;
   int colors = 0, pairs = 0;
-  bool xtermLike = false;  // TERM names an xterm: OSC 2 titles, the title stack and mouse reporting
+  bool xtermLike = false;   // TERM names an xterm: OSC 2 titles, the title stack and mouse reporting
+  bool titleStack = false;  // the window title can be pushed and popped (CSI 22;0t, CSI 23;0t)
 
   // The entry for `term` (null: $TERM). False, with the reason in `problem`, when there is no
   // entry or it cannot place the cursor.

@@ -209,7 +209,7 @@ void TerminalConsole::start() {
   styleOptions_.unicodeGlyphs = styleOptions_.utf8Locale;
   style_ = CellStyle(styleOptions_, *seq_);
   mouse_ = options_.mouse && (caps_.xtermLike || !caps_.kmous.empty());
-  titleStack_ = caps_.xtermLike;
+  titleStack_ = caps_.titleStack;
   // Some terminals select the line-drawing set through a second set, which must be designated first.
   if (!styleOptions_.unicodeGlyphs || !styleOptions_.utf8Locale) pendingOutput_ += caps_.enacs;
   // Many box and block glyphs are East-Asian "ambiguous" characters, which some terminals draw
