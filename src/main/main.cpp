@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "terminal/terminal_console.h"
 #include "document/appended.h"
 #include "document/image.h"
 #include "export_command.h"
+#include "terminal/terminal_console.h"
 #include "viewer/viewer.h"
 
 extern const unsigned char builtinImage[];
@@ -104,7 +104,20 @@ int main(int argc, char** argv) {
   if (!file.empty()) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail(file + ": cannot open: " + std::strerror(errno), 1);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    // One read for a file of known size; a pipe or device is read as it comes.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size > 0) {
+      in.seekg(0);
+      bytes.resize(static_cast<size_t>(size));
+      in.read(reinterpret_cast<char*>(bytes.data()), size);
+      bytes.resize(static_cast<size_t>(in.gcount()));
+    } else {
+      in.clear();
+      in.seekg(0);
+      in.clear();
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
     if (in.bad()) return fail(file + ": cannot read: " + std::strerror(errno), 1);
   } else {
     bytes = ownImage();

@@ -25,8 +25,10 @@ struct Pen {
 struct TermCell {
   char32_t glyph = ' ';  // a Unicode character of one column (ASCII in a locale without UTF-8)
   Pen pen;
+  uint8_t unused = 0;  // no padding: rows compare and hash as plain words
   friend bool operator==(const TermCell&, const TermCell&) = default;
 };
+static_assert(sizeof(TermCell) == 8);
 
 // What an erase leaves in a cell: a blank in the pen's colours with no other rendition.
 inline TermCell erased(Pen pen) { return {U' ', {pen.fg, pen.bg, 0}}; }

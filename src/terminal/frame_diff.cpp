@@ -78,10 +78,9 @@ const std::string& Sequences::cached(std::vector<std::string>& cache, const std:
 }
 
 const std::string& Sequences::cup(int row, int column) {
-  const size_t i = static_cast<size_t>(row * 256 + column);
-  if (i >= cup_.size()) cup_.resize(i + 1);
-  if (cup_[i].empty()) cup_[i] = expand(caps_.cup, row, column);
-  return cup_[i];
+  std::string& s = cup_[row * 1024 + column];
+  if (s.empty()) s = expand(caps_.cup, row, column);
+  return s;
 }
 
 std::string Sequences::csr(int top, int bottom) const { return expand(caps_.csr, top, bottom); }
@@ -309,7 +308,7 @@ void Writer::planRow(const Frame& next, int row, State& st, TermCell* cells, int
     cells[c] = want[c];
     int gap = c + 1;
     while (gap < last && cells[gap] == want[gap]) ++gap;
-    if (gap < last && gap > c + 1 && st.column == c + 1) {
+    if (gap < last && gap > c + 1 && gap - c <= 8 && st.column == c + 1) {  // past 8 cells a move is shorter
       std::string over;
       State through = st;
       for (int g = c + 1; g < gap; ++g) put(over, through, row, g, want[g]);
@@ -338,6 +337,7 @@ void Writer::planRow(const Frame& next, int row, State& st, TermCell* cells, int
 void Writer::writeRow(const Frame& next, int row, std::string& out) {
   TermCell* shownRow = &s_.frame.at(row, 0);
   const TermCell* want = &next.at(row, 0);
+  if (std::memcmp(shownRow, want, sizeof(TermCell) * static_cast<size_t>(width_)) == 0) return;
   int first = 0;
   while (first < width_ && shownRow[first] == want[first]) ++first;
   if (first == width_) return;
@@ -447,16 +447,42 @@ void Writer::clearScreen(const Frame& next, std::string& out) {
 bool Writer::scroll(const Frame& next, std::string& out) {
   if (caps_.csr.empty() || caps_.ind.empty() || caps_.ri.empty() || next.columns != s_.terminalColumns) return false;
   const int rows = next.rows;
+  // Rows are compared by a hash first: a scroll is looked for at every shift.
+  auto hash = [&](const TermCell* row) {
+    uint64_t h = 1469598103934665603ull;
+    for (int c = 0; c < width_; ++c) {
+      uint64_t word;
+      std::memcpy(&word, &row[c], sizeof word);
+      h = (h ^ word) * 1099511628211ull;
+    }
+    return h;
+  };
+  uint64_t nextHash[MaxRows], shownHash[MaxRows];
+  for (int r = 0; r < rows; ++r) {
+    nextHash[r] = hash(&next.at(r, 0));
+    shownHash[r] = hash(&s_.frame.at(r, 0));
+  }
   auto rowEqual = [&](int a, int b) {  // next row a, shown row b
-    return std::memcmp(&next.at(a, 0), &s_.frame.at(b, 0), sizeof(TermCell) * static_cast<size_t>(width_)) == 0;
+    return nextHash[a] == shownHash[b] &&
+           std::memcmp(&next.at(a, 0), &s_.frame.at(b, 0), sizeof(TermCell) * static_cast<size_t>(width_)) == 0;
   };
   auto rowCost = [&](const TermCell* want, const TermCell* have) {
     int n = 0;
-    for (int c = 0; c < width_; ++c) n += !(want[c] == have[c]);
+    for (int c = 0; c < width_; ++c) {
+      uint64_t a, b;
+      std::memcpy(&a, &want[c], sizeof a);
+      std::memcpy(&b, &have[c], sizeof b);
+      n += a != b;
+    }
     return n;
   };
   int cost[MaxRows];
-  for (int r = 0; r < rows; ++r) cost[r] = rowCost(&next.at(r, 0), &s_.frame.at(r, 0));
+  bool anyMatch = false;
+  for (int r = 0; r < rows; ++r) {
+    cost[r] = nextHash[r] == shownHash[r] ? 0 : rowCost(&next.at(r, 0), &s_.frame.at(r, 0));
+    for (int k = 0; k < rows && !anyMatch; ++k) anyMatch = k != r && cost[r] && nextHash[r] == shownHash[k];
+  }
+  if (!anyMatch) return false;  // no changed row stands elsewhere in the shown frame
 
   int bestGain = 0, bestTop = 0, bestBottom = 0, bestShift = 0;  // shift > 0: content moves up
   for (int shift = -(rows - 1); shift <= rows - 1; ++shift) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "terminal/capabilities.h"
@@ -36,7 +37,8 @@ class Sequences {
  private:
   const std::string& cached(std::vector<std::string>& cache, const std::string& cap, int n);
   Capabilities caps_;
-  std::vector<std::string> cup_, hpa_, vpa_, cub_, cuf_, cuu_, cud_, indn_, rin_;
+  std::unordered_map<int, std::string> cup_;  // only the few places a session moves to
+  std::vector<std::string> hpa_, vpa_, cub_, cuf_, cuu_, cud_, indn_, rin_;
   // SGR parameters when every rendition string is a plain CSI ... m, so changes merge into one.
   bool merged_ = false;
   std::string fgParam_[16], bgParam_[16], boldParam_, blinkParam_, revParam_, ulParam_;

@@ -337,6 +337,13 @@ void TerminalConsole::showTitle() {
 
 void TerminalConsole::flush() {
   if (!started_ || ended_ || childOwnsScreen_) return;
+  const bool unchanged =
+      model_.dirtyRows == 0 && !restyle_ && pendingOutput_.empty() && shown_.known && model_.cursor == shownCursor_;
+  if (unchanged) {  // nothing to write: a wait after a wait
+    if (onShown) onShown();
+    return;
+  }
+  shownCursor_ = model_.cursor;
   buildFrame();
   out_buffer_.clear();
   out_buffer_ += pendingOutput_;
@@ -374,12 +381,35 @@ void TerminalConsole::writeTeletype(uint8_t character) {
 void TerminalConsole::scrollWindowUp(uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom,
                                      uint8_t right) {
   start();
+  const uint32_t dirty = model_.dirtyRows;
   ModelConsole::scrollWindowUp(lines, fill, top, left, bottom, right);
+  styledScroll(true, lines, dirty, top, left, bottom, right);
 }
 void TerminalConsole::scrollWindowDown(uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom,
                                        uint8_t right) {
   start();
+  const uint32_t dirty = model_.dirtyRows;
   ModelConsole::scrollWindowDown(lines, fill, top, left, bottom, right);
+  styledScroll(false, lines, dirty, top, left, bottom, right);
+}
+
+// A one-row scroll of whole rows moves the styled rows of the next frame along with the model's,
+// so that only the row that comes in is styled again.
+void TerminalConsole::styledScroll(bool up, uint8_t lines, uint32_t dirtyBefore, uint8_t top, uint8_t left,
+                                   uint8_t bottom, uint8_t right) {
+  const int offset = Rows - next_.rows;
+  if (lines != 1 || left != 0 || right < Columns - 1 || bottom >= Rows || top >= bottom || restyle_ || top < offset ||
+      next_.rows == 0)
+    return;
+  const int t = top - offset, b = bottom - offset;  // the region in the frame's rows
+  const size_t width = static_cast<size_t>(next_.columns);
+  for (int step = 0; step < b - t; ++step) {
+    const int row = up ? t + step : b - step, from = up ? row + 1 : row - 1;
+    std::copy(&next_.at(from, 0), &next_.at(from, 0) + width, &next_.at(row, 0));
+  }
+  const uint32_t region = ((1u << (bottom + 1)) - 1) & ~((1u << top) - 1);
+  const uint32_t moved = (up ? (dirtyBefore & region) >> 1 : (dirtyBefore & region) << 1) & region;
+  model_.dirtyRows = (model_.dirtyRows & ~region) | moved | (1u << (up ? bottom : top));
 }
 void TerminalConsole::storeCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) {
   start();

@@ -72,6 +72,8 @@ class TerminalConsole : public console::ModelConsole {
   void start();
   void flush();
   void buildFrame();
+  void styledScroll(bool up, uint8_t lines, uint32_t dirtyBefore, uint8_t top, uint8_t left, uint8_t bottom,
+                    uint8_t right);
   void enterTerminal();
   void leaveTerminal(bool forSignal);
   std::string leaveSequence(bool forSignal);
@@ -113,6 +115,7 @@ class TerminalConsole : public console::ModelConsole {
   std::chrono::steady_clock::time_point pendingSince_{};
   std::deque<KeyEvent> keys_;
   Frame next_;
+  CursorPosition shownCursor_{};
   Shown shown_;
   std::string out_buffer_;
 };
