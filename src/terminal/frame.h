@@ -54,6 +54,8 @@ struct Shown {
   int cursorRow = -1, cursorColumn = -1;  // -1: not known (after the last column, a region change)
   bool lineDrawing = false;               // the line-drawing set is selected
   bool cursorVisible = true;
+  std::array<uint64_t, MaxRows> rowHash{};  // of the frame's rows, where hashKnown has the row's bit
+  uint32_t hashKnown = 0;
 };
 
 }  // namespace terminal

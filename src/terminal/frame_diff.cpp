@@ -150,8 +150,22 @@ class Writer {
 
   void vertical(std::string& out, int from, int to);
   void horizontal(std::string& out, int from, int to);
-  void move(std::string& out, State& st, int row, int column);
-  void put(std::string& out, State& st, int row, int column, const TermCell& cell);
+  void move(std::string& out, State& st, int row, int column) {
+    if (st.row != row || st.column != column) moveFrom(out, st, row, column);
+  }
+  void moveFrom(std::string& out, State& st, int row, int column);
+  void put(std::string& out, State& st, int row, int column, const TermCell& cell) {
+    // The common case inline: the cursor there already, the same pen, a plain character.
+    if (st.row == row && st.column == column && st.penKnown && !(cell.pen.attrs & attr::LineDrawing) &&
+        !st.lineDrawing && st.pen.fg == cell.pen.fg && st.pen.bg == cell.pen.bg && st.pen.attrs == cell.pen.attrs &&
+        cell.glyph < 0x80 && column + 1 < s_.terminalColumns) {
+      out += static_cast<char>(cell.glyph);
+      st.column = column + 1;
+      return;
+    }
+    putSlow(out, st, row, column, cell);
+  }
+  void putSlow(std::string& out, State& st, int row, int column, const TermCell& cell);
   void setPen(std::string& out, State& st, Pen pen) {
     if (st.penKnown && (st.pen.attrs & 0x0F) == (pen.attrs & 0x0F) && st.pen.fg == pen.fg && st.pen.bg == pen.bg)
       return;
@@ -175,10 +189,22 @@ class Writer {
   void planRow(const Frame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
                std::string& out);
 
+  uint64_t hashRow(const TermCell* row) const {
+    uint64_t h = 1469598103934665603ull;
+    for (int c = 0; c < width_; ++c) {
+      uint64_t word;
+      std::memcpy(&word, &row[c], sizeof word);
+      h = (h ^ word) * 1099511628211ull;
+    }
+    return h;
+  }
+
   Shown& s_;
   Sequences& seq_;
   const Capabilities& caps_;
   int width_ = 0;  // columns of the frame
+  uint64_t nextHash_[MaxRows] = {};
+  uint32_t nextHashKnown_ = 0;
 };
 
 void Writer::vertical(std::string& out, int from, int to) {
@@ -234,8 +260,7 @@ void Writer::horizontal(std::string& out, int from, int to) {
   out += best;
 }
 
-void Writer::move(std::string& out, State& st, int row, int column) {
-  if (st.row == row && st.column == column) return;
+void Writer::moveFrom(std::string& out, State& st, int row, int column) {
   std::string best = seq_.cup(row, column);
   if (row == 0 && column == 0 && !caps_.home.empty() && caps_.home.size() < best.size()) best = caps_.home;
   // From where the cursor is: a wrap pending at the right edge is put right by a carriage return.
@@ -255,7 +280,7 @@ void Writer::move(std::string& out, State& st, int row, int column) {
   st.column = column;
 }
 
-void Writer::put(std::string& out, State& st, int row, int column, const TermCell& cell) {
+void Writer::putSlow(std::string& out, State& st, int row, int column, const TermCell& cell) {
   move(out, st, row, column);
   setPen(out, st, cell.pen);
   const bool drawing = cell.pen.attrs & attr::LineDrawing;
@@ -338,6 +363,7 @@ void Writer::writeRow(const Frame& next, int row, std::string& out) {
   TermCell* shownRow = &s_.frame.at(row, 0);
   const TermCell* want = &next.at(row, 0);
   if (std::memcmp(shownRow, want, sizeof(TermCell) * static_cast<size_t>(width_)) == 0) return;
+  s_.hashKnown &= ~(1u << row);
   int first = 0;
   while (first < width_ && shownRow[first] == want[first]) ++first;
   if (first == width_) return;
@@ -370,10 +396,11 @@ void Writer::writeRow(const Frame& next, int row, std::string& out) {
       have = true;
     }
   };
-  attempt(-1, false);
+  int firstTailChange = std::max(tail, first);
+  while (firstTailChange < width_ && shownRow[firstTailChange] == want[firstTailChange]) ++firstTailChange;
+  // Blanks written one by one to the end of the row never beat an erase once there are a few.
+  if (firstTailChange == width_ || tail >= width_ - 3) attempt(-1, false);
   if (tail < width_) {
-    int firstTailChange = std::max(tail, first);
-    while (firstTailChange < width_ && shownRow[firstTailChange] == want[firstTailChange]) ++firstTailChange;
     if (firstTailChange < width_) attempt(firstTailChange, false);
     // Erase from the first change, then write what stands before the tail.
     if (first < tail) attempt(first, true);
@@ -437,6 +464,7 @@ void Writer::clearScreen(const Frame& next, std::string& out) {
   s_.cursorColumn = 0;
   s_.frame.rows = next.rows;
   s_.frame.columns = next.columns;
+  s_.hashKnown = 0;
   for (int r = 0; r < next.rows; ++r)
     for (int c = 0; c < next.columns; ++c) s_.frame.at(r, c) = erasedBy(fill);
   s_.known = true;
@@ -447,46 +475,62 @@ void Writer::clearScreen(const Frame& next, std::string& out) {
 bool Writer::scroll(const Frame& next, std::string& out) {
   if (caps_.csr.empty() || caps_.ind.empty() || caps_.ri.empty() || next.columns != s_.terminalColumns) return false;
   const int rows = next.rows;
-  // Rows are compared by a hash first: a scroll is looked for at every shift.
-  auto hash = [&](const TermCell* row) {
-    uint64_t h = 1469598103934665603ull;
-    for (int c = 0; c < width_; ++c) {
-      uint64_t word;
-      std::memcpy(&word, &row[c], sizeof word);
-      h = (h ^ word) * 1099511628211ull;
+  // Rows are compared by a hash first: a scroll is looked for at every shift. The shown rows'
+  // hashes are kept from frame to frame; the next frame's are made for its changed rows only.
+  const size_t rowBytes = sizeof(TermCell) * static_cast<size_t>(width_);
+  auto shownHash = [&](int r) {
+    if (!(s_.hashKnown >> r & 1)) {
+      s_.rowHash[static_cast<size_t>(r)] = hashRow(&s_.frame.at(r, 0));
+      s_.hashKnown |= 1u << r;
     }
-    return h;
+    return s_.rowHash[static_cast<size_t>(r)];
   };
-  uint64_t nextHash[MaxRows], shownHash[MaxRows];
+  bool changed[MaxRows];
+  bool anyChange = false;
   for (int r = 0; r < rows; ++r) {
-    nextHash[r] = hash(&next.at(r, 0));
-    shownHash[r] = hash(&s_.frame.at(r, 0));
-  }
-  auto rowEqual = [&](int a, int b) {  // next row a, shown row b
-    return nextHash[a] == shownHash[b] &&
-           std::memcmp(&next.at(a, 0), &s_.frame.at(b, 0), sizeof(TermCell) * static_cast<size_t>(width_)) == 0;
-  };
-  auto rowCost = [&](const TermCell* want, const TermCell* have) {
-    int n = 0;
-    for (int c = 0; c < width_; ++c) {
-      uint64_t a, b;
-      std::memcpy(&a, &want[c], sizeof a);
-      std::memcpy(&b, &have[c], sizeof b);
-      n += a != b;
+    changed[r] = std::memcmp(&next.at(r, 0), &s_.frame.at(r, 0), rowBytes) != 0;
+    anyChange = anyChange || changed[r];
+    if (changed[r]) {
+      nextHash_[r] = hashRow(&next.at(r, 0));
+      nextHashKnown_ |= 1u << r;
     }
-    return n;
-  };
-  int cost[MaxRows];
+  }
+  if (!anyChange) return false;
+  auto nextHash = [&](int r) { return changed[r] ? nextHash_[r] : shownHash(r); };
+  // The shifts worth weighing: those that bring some changed row from where the shown frame has it.
+  bool shifts[2 * MaxRows] = {};
   bool anyMatch = false;
-  for (int r = 0; r < rows; ++r) {
-    cost[r] = nextHash[r] == shownHash[r] ? 0 : rowCost(&next.at(r, 0), &s_.frame.at(r, 0));
-    for (int k = 0; k < rows && !anyMatch; ++k) anyMatch = k != r && cost[r] && nextHash[r] == shownHash[k];
-  }
-  if (!anyMatch) return false;  // no changed row stands elsewhere in the shown frame
+  for (int r = 0; r < rows; ++r)
+    if (changed[r])
+      for (int k = 0; k < rows; ++k)
+        if (k != r && nextHash_[r] == shownHash(k)) {
+          shifts[k - r + MaxRows] = true;
+          anyMatch = true;
+        }
+  if (!anyMatch) return false;         // no changed row stands elsewhere in the shown frame
+  auto rowEqual = [&](int a, int b) {  // next row a, shown row b
+    return nextHash(a) == shownHash(b) && std::memcmp(&next.at(a, 0), &s_.frame.at(b, 0), rowBytes) == 0;
+  };
+  int costs[MaxRows];
+  for (int r = 0; r < rows; ++r) costs[r] = changed[r] ? -1 : 0;
+  auto cost = [&](int r) {
+    if (costs[r] < 0) {
+      int n = 0;
+      const TermCell *want = &next.at(r, 0), *have = &s_.frame.at(r, 0);
+      for (int c = 0; c < width_; ++c) {
+        uint64_t a, b;
+        std::memcpy(&a, &want[c], sizeof a);
+        std::memcpy(&b, &have[c], sizeof b);
+        n += a != b;
+      }
+      costs[r] = n;
+    }
+    return costs[r];
+  };
 
   int bestGain = 0, bestTop = 0, bestBottom = 0, bestShift = 0;  // shift > 0: content moves up
   for (int shift = -(rows - 1); shift <= rows - 1; ++shift) {
-    if (shift == 0) continue;
+    if (shift == 0 || !shifts[shift + MaxRows]) continue;
     int r = 0;
     while (r < rows) {
       const int from = r + shift;
@@ -499,11 +543,11 @@ bool Writer::scroll(const Frame& next, std::string& out) {
       const int b = r - 1;  // next rows a..b are shown rows a+shift..b+shift
       const int top = shift > 0 ? a : a + shift, bottom = shift > 0 ? b + shift : b;
       int gain = 0;
-      for (int k = a; k <= b; ++k) gain += cost[k];
+      for (int k = a; k <= b; ++k) gain += cost(k);
       const int n = std::abs(shift);
       for (int k = 0; k < n; ++k) {  // the rows that come in blank
         const int in = shift > 0 ? bottom - k : top + k;
-        gain -= width_ / 2 - cost[in] / 2;  // a rough guess: a blank row costs about half a row more or less
+        gain -= width_ / 2 - cost(in) / 2;  // a rough guess: a blank row costs about half a row more or less
       }
       const bool regionKept = s_.regionTop == top && s_.regionBottom == bottom;
       gain -= (regionKept ? 0 : 10) + 6 + n;
@@ -553,6 +597,13 @@ bool Writer::scroll(const Frame& next, std::string& out) {
     else
       std::fill(dest, dest + width_, blank);
   }
+  for (int step = 0; step <= bestBottom - bestTop; ++step) {
+    const int row = bestShift > 0 ? bestTop + step : bestBottom - step;
+    const int from = row + bestShift;
+    const bool known = from >= bestTop && from <= bestBottom && (s_.hashKnown >> from & 1);
+    if (known) s_.rowHash[static_cast<size_t>(row)] = s_.rowHash[static_cast<size_t>(from)];
+    s_.hashKnown = known ? s_.hashKnown | 1u << row : s_.hashKnown & ~(1u << row);
+  }
   s_.cursorRow = st.row;
   s_.cursorColumn = st.column;
   s_.pen = st.pen;
@@ -578,6 +629,12 @@ void Writer::write(const Frame& next, std::string& out) {
     out += next.cursorVisible ? caps_.cnorm : caps_.civis;
     s_.cursorVisible = next.cursorVisible;
   }
+  for (int r = 0; r < next.rows; ++r)  // rows now as the next frame has them keep its hashes
+    if ((nextHashKnown_ >> r & 1) &&
+        std::memcmp(&s_.frame.at(r, 0), &next.at(r, 0), sizeof(TermCell) * static_cast<size_t>(width_)) == 0) {
+      s_.rowHash[static_cast<size_t>(r)] = nextHash_[r];
+      s_.hashKnown |= 1u << r;
+    }
   s_.cursorRow = st.row;
   s_.cursorColumn = st.column;
   s_.lineDrawing = false;

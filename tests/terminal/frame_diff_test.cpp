@@ -38,6 +38,12 @@ struct Session {
     terminal::diff(shown, next, seq, out);
     vt.feed(out);
     for (const auto& fault : vt.compare(next)) ADD_FAILURE() << what << ": " << fault;
+    for (int r = 0; r < next.rows; ++r)  // the writer knows what it has shown
+      for (int c = 0; c < next.columns; ++c)
+        if (!(shown.frame.at(r, c) == next.at(r, c))) {
+          ADD_FAILURE() << what << ": the writer takes cell " << r << "," << c << " for another";
+          return out.size();
+        }
     return out.size();
   }
   Capabilities caps;
