@@ -12,8 +12,8 @@
 #include <map>
 #include <vector>
 
-#include "terminal/glyph_fallback.h"
 #include "document/cp437.h"
+#include "terminal/glyph_fallback.h"
 
 namespace {
 

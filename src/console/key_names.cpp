@@ -56,7 +56,8 @@ KeyNames parseKeyNames(std::string_view text) {
         out.error = std::string(text.substr(i));
         return out;
       }
-      for (char c : text.substr(i + 1, close - i - 1)) out.keys.push_back(*terminal::decodeKey(std::string(1, c), true).key);
+      for (char c : text.substr(i + 1, close - i - 1))
+        out.keys.push_back(*terminal::decodeKey(std::string(1, c), true).key);
       i = close + 1;
       continue;
     }

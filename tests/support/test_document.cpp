@@ -5,8 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "terminal/key_decoder.h"
 #include "image_writer.h"
+#include "terminal/key_decoder.h"
 
 namespace testing_support {
 
