@@ -1,9 +1,11 @@
 // The terminal console's real output, run through libvterm, an independent terminal emulator,
 // and compared cell by cell and with the cursor against the viewer's screen model each time the
 // console has brought the terminal up to date.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -252,5 +254,36 @@ void runAll(const char* term, bool noColor) {
 TEST(TerminalFidelity, Xterm256Colour) { runAll("xterm-256color", false); }
 TEST(TerminalFidelity, EightColourXterm) { runAll("xterm", false); }
 TEST(TerminalFidelity, Monochrome) { runAll("xterm-256color", true); }
+
+}  // namespace
+
+namespace {
+
+// What the console arms while its screen is up, it disarms when it ends: the signals are handled
+// as before, so that a later fatal signal writes nothing to a descriptor that may be reused.
+TEST(TerminalConsole, EndingDisarmsTheSignalHandlers) {
+  int master = -1, slave = -1;
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  setenv("TERM", "xterm-256color", 1);
+  auto disposition = [](int sig) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    return now.sa_handler;
+  };
+  {
+    terminal::TerminalConsole terminal({.mouse = true, .input = slave, .output = slave});
+    ASSERT_NE(terminal.getVideoMode(), console::mode::Unusable) << terminal.refusal();
+    terminal.setCursor(0, 0);  // the screen is taken: handlers armed
+    EXPECT_NE(disposition(SIGTERM), SIG_DFL);
+    EXPECT_NE(disposition(SIGWINCH), SIG_DFL);
+  }
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGWINCH, SIGTSTP, SIGCONT})
+    EXPECT_EQ(disposition(sig), SIG_DFL) << "signal " << sig;
+  // The terminal it was given stays open, and is not made close-on-exec.
+  EXPECT_EQ(fcntl(slave, F_GETFD), 0);
+  close(master);
+  close(slave);
+}
 
 }  // namespace
