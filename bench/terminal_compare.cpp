@@ -144,10 +144,33 @@ size_t sgrCost(const Cell& a, const Cell& b) {
   return 3 + params + (n > 1 ? n - 1 : 0);
 }
 
-// Bytes to bring rows of `from` (shifted by `shift` inside the body when nonzero) to `to`.
-size_t rowsCost(const Screen& from, const Screen& to, int shift, Cell& pen) {
+size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// The cheapest xterm move from (r0, c0) to (r, c): CUP, HPA, VPA, CUF/CUB, CR, LF, BS.
+size_t moveCost(int r0, int c0, int r, int c) {
+  if (r0 == r && c0 == c) return 0;
+  auto horizontal = [&](int from) -> size_t {
+    if (from == c) return 0;
+    size_t best = 3 + digits(c + 1);  // HPA
+    if (c == 0) best = 1;             // CR
+    if (c < from)
+      best = std::min(best, from - c <= 3 ? static_cast<size_t>(from - c) : 3 + digits(from - c));  // BS, CUB
+    if (c > from) best = std::min(best, c - from == 1 ? 3 : 3 + digits(c - from));                  // CUF
+    if (c > 0) best = std::min(best, 1 + (c == 1 ? 3 : 3 + digits(c)));                             // CR, CUF
+    return best;
+  };
+  size_t best = 4 + digits(r + 1) + digits(c + 1);  // CUP
+  if (r == r0) return std::min(best, horizontal(c0));
+  const size_t down = r > r0 ? std::min<size_t>(static_cast<size_t>(r - r0), 3 + digits(r - r0)) : 3 + digits(r0 - r);
+  const size_t vertical = std::min(down, 3 + digits(r + 1));  // LF or CUD/CUU, or VPA
+  return std::min(best, vertical + std::min(horizontal(c0), c == 0 ? static_cast<size_t>(1) : horizontal(c0)));
+}
+
+// Bytes to bring rows of `from` (shifted by `shift` inside the body when nonzero) to `to`,
+// with the cursor from (row, column) and left where `to` has it.
+size_t rowsCost(const Screen& from, const Screen& to, int shift, Cell& pen, int row, int column, int endRow,
+                int endColumn) {
   size_t bytes = 0;
-  int lastRow = -2;
   for (int r = 0; r < Rows; ++r) {
     auto old = [&](int c) -> Cell {
       const bool body = r >= 1 && r <= 23 && shift;
@@ -171,8 +194,7 @@ size_t rowsCost(const Screen& from, const Screen& to, int shift, Cell& pen) {
         ++c;
         continue;
       }
-      bytes += c == 0 && lastRow == r - 1 ? 2 : 3;  // CR LF from the row above, else the shortest move
-      lastRow = r;
+      bytes += moveCost(row, column, r, c);
       int end = c;
       for (int k = c; k < tail; ++k)
         if (!(old(k) == want[k]))
@@ -183,26 +205,37 @@ size_t rowsCost(const Screen& from, const Screen& to, int shift, Cell& pen) {
         bytes += sgrCost(pen, want[k]) + utf8Length(want[k].glyph);
         pen = want[k];
       }
+      row = r;
+      column = std::min(end + 1, Columns - 1);
       c = end + 1;
     }
     if (tailChanged) {
-      bytes += (c == 0 ? 2 : 3) + sgrCost(pen, last) + 3;  // a move, the colours, EL
+      bytes += moveCost(row, column, r, std::max(c, tail)) + sgrCost(pen, last) + 3;  // a move, the colours, EL
       pen = last;
-      lastRow = r;
+      row = r;
+      column = std::max(c, tail);
     }
   }
-  return bytes;
+  return bytes + moveCost(row, column, endRow, endColumn);
 }
 
-size_t floorBytes(const Screen& from, const Screen& to) {
+std::pair<int, int> cursorOf(const Program& p) {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(p.vt), &pos);
+  return {pos.row, pos.col};
+}
+
+size_t floorBytes(const Screen& from, const Screen& to, std::pair<int, int> start, std::pair<int, int> end) {
   Cell pen = from[0];
-  size_t best = rowsCost(from, to, 0, pen);
+  size_t best = rowsCost(from, to, 0, pen, start.first, start.second, end.first, end.second);
   for (int shift = -22; shift <= 22; ++shift) {
     if (shift == 0) continue;
     Cell p = from[0];
+    // A move to the region's edge, then one IND (LF) or RI (ESC M) a line.
+    const int edge = shift > 0 ? 23 : 1;
     const size_t scroll =
-        3 + static_cast<size_t>(std::abs(shift));  // a move to the region's edge, one IND or RI a line
-    best = std::min(best, scroll + rowsCost(from, to, shift, p));
+        moveCost(start.first, start.second, edge, 0) + static_cast<size_t>(std::abs(shift)) * (shift > 0 ? 1 : 2);
+    best = std::min(best, scroll + rowsCost(from, to, shift, p, edge, 0, end.first, end.second));
   }
   return best;
 }
@@ -219,11 +252,12 @@ Measure operation(Program& p, const std::vector<std::string>& keys, bool withFlo
   std::vector<double> cpu;
   for (const auto& k : keys) {
     const Screen before = p.screen();
+    const auto cursor = cursorOf(p);
     const double start = cpuMicros(p.pid);
     if (write(p.master, k.data(), k.size()) < 0) break;
     bytes.push_back(drain(p));
     cpu.push_back(cpuMicros(p.pid) - start);
-    if (withFloor) floors.push_back(floorBytes(before, p.screen()));
+    if (withFloor) floors.push_back(floorBytes(before, p.screen(), cursor, cursorOf(p)));
   }
   auto median = [](auto v) {
     std::sort(v.begin(), v.end());
@@ -250,7 +284,7 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
   {
     const Screen blank = v.screen();
     Row r{"start-up to the first screen", {drain(v, 400), cpuMicros(v.pid), 0}, {drain(l, 400), cpuMicros(l.pid), 0}};
-    r.viewer.floor = floorBytes(blank, v.screen());
+    r.viewer.floor = floorBytes(blank, v.screen(), {0, 0}, cursorOf(v));
     rows.push_back(r);
   }
   auto both = [&](const std::string& what, auto keysOf) {
@@ -264,10 +298,11 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
   both("Home", [](const auto& k) { return std::vector<std::string>{k.home}; });
   {  // a search: the prompt and its typing, then the jump, which is what is measured
     const Screen before = v.screen();
+    const auto cursor = cursorOf(v);
     if (write(v.master, vk.search[0].data(), vk.search[0].size()) < 0) return rows;
     drain(v);
     Row r{"search jump", operation(v, {vk.search[1]}, false), operation(l, lk.search, false)};
-    r.viewer.floor = floorBytes(before, v.screen());
+    r.viewer.floor = floorBytes(before, v.screen(), cursor, cursorOf(v));
     rows.push_back(r);
   }
   viewerMemory = memoryKb(v.pid);
@@ -317,30 +352,50 @@ int main(int argc, char** argv) {
   const std::string dir = "/tmp/viewer-compare-" + std::to_string(getpid());
   std::system(("mkdir -p " + dir).c_str());
   const std::string text = dir + "/doc.txt", image = dir + "/doc.exe";
-  {
-    std::ofstream out(text);
-    for (int i = 1; i <= 300; ++i) {
-      out << "Line " << i << " of the comparison document, with some words to fill it out to width.";
-      if (i == 200) out << " needle";
-      out << "\n";
+  struct Doc {
+    const char* name;
+    bool colour;
+  };
+  for (const Doc doc : {Doc{"plain", false}, Doc{"one colour code a line", true}}) {
+    {
+      // Prose-like lines of varied length and words, so that one page differs from the next.
+      static constexpr const char* words[] = {
+          "the",   "viewer", "shows", "a",     "document", "page",   "with",  "its",    "lines", "of",
+          "text",  "and",    "keys",  "move",  "through",  "it",     "while", "status", "row",   "keeps",
+          "count", "header", "title", "stays", "on",       "top",    "every", "screen", "cell",  "colour",
+          "box",   "drawn",  "from",  "old",   "PC",       "glyphs", "in",    "place",  "when",  "scrolling"};
+      std::ofstream out(text);
+      uint32_t seed = 12345;
+      auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+      for (int i = 1; i <= 300; ++i) {
+        if (doc.colour)
+          out << "~1"
+              << "ABCDE"[i % 5];
+        std::string line;
+        const size_t length = 24 + next() % 52;
+        if (i % 11 != 0)
+          while (line.size() < length) line += std::string(line.empty() ? "" : " ") + words[next() % 40];
+        if (i == 200) line += " needle";
+        out << line << "\n";
+      }
     }
+    std::system((pack + " -o " + image + " " + text).c_str());
+    std::pair<long, long> vm, lm;
+    const std::vector<Row> rows = compare({viewer, image}, {less, text}, vm, lm);
+    std::printf("\n300-line text (%s), 80x25, TERM=xterm-256color; medians per operation\n", doc.name);
+    std::printf("| %-30s | %8s | %8s | %6s | %7s | %9s | %9s | %6s |\n", "operation", "viewer B", "less B", "ratio",
+                "floor B", "viewer us", "less us", "ratio");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    for (const Row& r : rows)
+      std::printf("| %-30s | %8zu | %8zu | %6.2f | %7zu | %9.0f | %9.0f | %6.2f |\n", r.what.c_str(), r.viewer.bytes,
+                  r.less.bytes, ratio(static_cast<double>(r.viewer.bytes), static_cast<double>(r.less.bytes)),
+                  r.viewer.floor, r.viewer.cpu, r.less.cpu, ratio(r.viewer.cpu, r.less.cpu));
+    std::printf("| %-30s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f |\n", "memory at the end, Rss KiB", "", "", "",
+                "", vm.first, lm.first, ratio(static_cast<double>(vm.first), static_cast<double>(lm.first)));
+    std::printf("| %-30s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f |\n", "memory at the end, Pss KiB", "", "", "",
+                "", vm.second, lm.second, ratio(static_cast<double>(vm.second), static_cast<double>(lm.second)));
   }
-  std::system((pack + " -o " + image + " " + text).c_str());
-  std::pair<long, long> vm, lm;
-  const std::vector<Row> rows = compare({viewer, image}, {less, text}, vm, lm);
-  std::printf("\n300-line text, 80x25, TERM=xterm-256color; medians per operation\n");
-  std::printf("| %-30s | %8s | %8s | %6s | %7s | %9s | %9s | %6s |\n", "operation", "viewer B", "less B", "ratio",
-              "floor B", "viewer us", "less us", "ratio");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
-  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-  for (const Row& r : rows)
-    std::printf("| %-30s | %8zu | %8zu | %6.2f | %7zu | %9.0f | %9.0f | %6.2f |\n", r.what.c_str(), r.viewer.bytes,
-                r.less.bytes, ratio(static_cast<double>(r.viewer.bytes), static_cast<double>(r.less.bytes)),
-                r.viewer.floor, r.viewer.cpu, r.less.cpu, ratio(r.viewer.cpu, r.less.cpu));
-  std::printf("| %-30s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f |\n", "memory at the end, Rss KiB", "", "", "", "",
-              vm.first, lm.first, ratio(static_cast<double>(vm.first), static_cast<double>(lm.first)));
-  std::printf("| %-30s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f |\n", "memory at the end, Pss KiB", "", "", "", "",
-              vm.second, lm.second, ratio(static_cast<double>(vm.second), static_cast<double>(lm.second)));
   if (!std::getenv("COMPARE_QUICK")) {
     std::printf("\nThe viewer alone\n");
     viewerAlone({viewer, image});

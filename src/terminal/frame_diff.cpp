@@ -550,7 +550,7 @@ bool Writer::scroll(const Frame& next, std::string& out) {
         gain -= width_ / 2 - cost(in) / 2;  // a rough guess: a blank row costs about half a row more or less
       }
       const bool regionKept = s_.regionTop == top && s_.regionBottom == bottom;
-      gain -= (regionKept ? 0 : 10) + 6 + n;
+      gain -= (regionKept ? 0 : 20) + 6 + n;  // a new region, and the one it replaces set again later
       if (gain > bestGain) {
         bestGain = gain;
         bestTop = top;
