@@ -473,7 +473,10 @@ void Writer::clearScreen(const Frame& next, std::string& out) {
 // A scroll of part of the screen, where rows of the next frame stand a few rows up or down in
 // the shown one; done with the scroll region when it saves more than it costs.
 bool Writer::scroll(const Frame& next, std::string& out) {
-  if (caps_.csr.empty() || caps_.ind.empty() || caps_.ri.empty() || next.columns != s_.terminalColumns) return false;
+  if (caps_.csr.empty() || caps_.ind.empty() || caps_.ri.empty() || next.columns > s_.terminalColumns) return false;
+  // On a wider terminal the rows scroll their whole width: the columns right of the frame stay
+  // blank in the default colours only if the rows come in so.
+  const bool wider = next.columns < s_.terminalColumns;
   const int rows = next.rows;
   // Rows are compared by a hash first: a scroll is looked for at every shift. The shown rows'
   // hashes are kept from frame to frame; the next frame's are made for its changed rows only.
@@ -573,8 +576,8 @@ bool Writer::scroll(const Frame& next, std::string& out) {
   const int firstIn = bestShift > 0 ? bestBottom - n + 1 : bestTop;
   // Emulators differ in what else of the pen a scrolled-in row takes: scroll with colours only.
   // Without bce the terminal erases in its default colours whatever the pen: say so to it too.
-  Pen fill = st.penKnown && caps_.bce ? Pen{st.pen.fg, st.pen.bg, 0} : Pen{};
-  if (caps_.bce && !erasable(next.at(firstIn, width_ - 1), fill)) fill = {fill.fg, fill.bg, 0};
+  Pen fill = st.penKnown && caps_.bce && !wider ? Pen{st.pen.fg, st.pen.bg, 0} : Pen{};
+  if (caps_.bce && !wider && !erasable(next.at(firstIn, width_ - 1), fill)) fill = {fill.fg, fill.bg, 0};
   setPen(out, st, fill);
   const int column = st.column >= 0 ? st.column : 0;
   move(out, st, bestShift > 0 ? bestBottom : bestTop, column);

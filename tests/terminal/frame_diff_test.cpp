@@ -196,7 +196,8 @@ TEST(FrameDiff, TheViewersOwnOperationsLookRightAndScrollAsRegions) {
       keys::Esc,        keys::typed('n'), keys::typed('4'), keys::typed('2'), keys::Enter,      keys::typed('t'),
       keys::Esc,        keys::Down,       keys::PgUp};
   for (const Terminal t : {Terminal{"xterm-256color", false, 25, 80}, Terminal{"xterm-256color", false, 24, 80},
-                           Terminal{"xterm", false, 25, 80}, Terminal{"xterm-256color", true, 25, 80}}) {
+                           Terminal{"xterm", false, 25, 80}, Terminal{"xterm-256color", true, 25, 80},
+                           Terminal{"xterm-256color", false, 30, 100}}) {
     const Capabilities caps = load(t.term);
     terminal::Sequences seq(caps);
     terminal::StyleOptions options;
@@ -204,7 +205,7 @@ TEST(FrameDiff, TheViewersOwnOperationsLookRightAndScrollAsRegions) {
     options.colors = caps.colors;
     options.pairs = caps.pairs;
     const terminal::CellStyle style(options, seq);
-    const ViewerFrames frames = viewerFrames(text, keyList, t.rows, style);
+    const ViewerFrames frames = viewerFrames(text, keyList, std::min(t.rows, 25), style);
     ASSERT_GE(frames.frames.size(), keyList.size());
     Session session(caps, t.rows, t.columns);
     std::vector<size_t> bytes;
