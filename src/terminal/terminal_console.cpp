@@ -443,6 +443,7 @@ void TerminalConsole::serviceSignals() {
     continued = 0;
     if (!childOwnsScreen_ && !ended_) {
       programModes();
+      if (mouse_) pendingOutput_ += "\x1b[?1000h\x1b[?1006h";
       repaint();
       flush();
     }
