@@ -271,15 +271,18 @@ TEST(TerminalConsole, EndingDisarmsTheSignalHandlers) {
     sigaction(sig, nullptr, &now);
     return now.sa_handler;
   };
+  constexpr int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGWINCH, SIGTSTP, SIGCONT};
+  std::vector<void (*)(int)> before;  // a sanitizer may have handlers of its own
+  for (int sig : signals) before.push_back(disposition(sig));
   {
     terminal::TerminalConsole terminal({.mouse = true, .input = slave, .output = slave});
     ASSERT_NE(terminal.getVideoMode(), console::mode::Unusable) << terminal.refusal();
     terminal.setCursor(0, 0);  // the screen is taken: handlers armed
-    EXPECT_NE(disposition(SIGTERM), SIG_DFL);
-    EXPECT_NE(disposition(SIGWINCH), SIG_DFL);
+    EXPECT_NE(disposition(SIGTERM), before[0]);
+    EXPECT_NE(disposition(SIGWINCH), before[4]);
   }
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGWINCH, SIGTSTP, SIGCONT})
-    EXPECT_EQ(disposition(sig), SIG_DFL) << "signal " << sig;
+  for (size_t i = 0; i < std::size(signals); ++i)
+    EXPECT_EQ(disposition(signals[i]), before[i]) << "signal " << signals[i];
   // The terminal it was given stays open, and is not made close-on-exec.
   EXPECT_EQ(fcntl(slave, F_GETFD), 0);
   close(master);
