@@ -40,12 +40,13 @@ struct Result {
 
 class Harness {
  public:
-  Harness(const char* term, bool noColor) : term_(term), noColor_(noColor) {}
+  Harness(const char* term, bool noColor, int rows = 25) : term_(term), noColor_(noColor), rows_(rows) {}
+  std::string title;  // the window title the terminal was given
 
   Result run(const Scenario& scenario) {
     Result result;
     int master = -1, slave = -1;
-    winsize size{25, 80, 0, 0};
+    winsize size{static_cast<unsigned short>(rows_), 80, 0, 0};
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
       result.divergences.push_back("no pseudo-terminal");
       return result;
@@ -54,9 +55,15 @@ class Harness {
     if (noColor_) setenv("NO_COLOR", "1", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
 
-    VTerm* vt = vterm_new(25, 80);
+    VTerm* vt = vterm_new(rows_, 80);
     vterm_set_utf8(vt, 1);
     VTermScreen* vscreen = vterm_obtain_screen(vt);
+    static VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* self) {
+      if (prop == VTERM_PROP_TITLE && value->string) static_cast<Harness*>(self)->title = value->string;
+      return 1;
+    };
+    vterm_screen_set_callbacks(vscreen, &callbacks, this);
     vterm_screen_reset(vscreen, 1);
     vterm_output_set_callback(
         vt,
@@ -135,9 +142,10 @@ class Harness {
   void compare(VTermScreen* vscreen, VTerm* vt, Result& result) {
     ++result.comparisons;
     const bool eightColours = std::string(term_) == "xterm";
-    for (int r = 0; r < 25; ++r)
+    const int offset = 25 - rows_;  // with fewer rows the top rows are left out
+    for (int r = 0; r < rows_; ++r)
       for (int c = 0; c < 80; ++c) {
-        const Cell want = snapshot_.cells[r][c];
+        const Cell want = snapshot_.cells[r + offset][c];
         VTermScreenCell got{};
         vterm_screen_get_cell(vscreen, {r, c}, &got);
         const int fg = want.attribute & 0x0F, bg = (want.attribute >> 4) & 7;
@@ -174,15 +182,16 @@ class Harness {
       }
     VTermPos cursor{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-    if ((cursor.row != snapshot_.cursor.row || cursor.col != snapshot_.cursor.column) && result.divergences.size() < 10)
+    const int wantRow = std::max(0, snapshot_.cursor.row - offset);
+    if ((cursor.row != wantRow || cursor.col != snapshot_.cursor.column) && result.divergences.size() < 10)
       result.divergences.push_back("step " + std::to_string(result.comparisons) + " cursor " +
                                    std::to_string(cursor.row) + "," + std::to_string(cursor.col) + " instead of " +
-                                   std::to_string(snapshot_.cursor.row) + "," +
-                                   std::to_string(snapshot_.cursor.column));
+                                   std::to_string(wantRow) + "," + std::to_string(snapshot_.cursor.column));
   }
 
   const char* term_;
   bool noColor_;
+  int rows_;
   std::mutex mutex_;
   std::condition_variable changed_;
   ScreenModel snapshot_;
@@ -252,6 +261,21 @@ void runAll(const char* term, bool noColor) {
 }
 
 TEST(TerminalFidelity, Xterm256Colour) { runAll("xterm-256color", false); }
+
+// 80x24: the header row left out, the status row on the bottom row, the header in the title.
+TEST(TerminalFidelity, TwentyFourRows) {
+  for (const auto& scenario : scenarios()) {
+    Harness harness("xterm-256color", false, 24);
+    const Result result = harness.run(scenario);
+    EXPECT_GT(result.comparisons, static_cast<int>(scenario.keys.size()) / 2) << scenario.name;
+    for (const auto& d : result.divergences) ADD_FAILURE() << "80x24: " << scenario.name << ": " << d;
+    if (scenario.name == "header and footer") {
+      EXPECT_EQ(harness.title, "A new header");
+    } else if (scenario.name == "every byte") {
+      EXPECT_EQ(harness.title, "Test");
+    }
+  }
+}
 TEST(TerminalFidelity, EightColourXterm) { runAll("xterm", false); }
 TEST(TerminalFidelity, Monochrome) { runAll("xterm-256color", true); }
 
