@@ -13,7 +13,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 25
 SHELL := /bin/bash
-FUZZ_TARGETS = image_reader converter key_decoder viewer viewer_cli pack_cli export cp437 tabs markup
+FUZZ_TARGETS = image_reader converter key_decoder viewer viewer_cli pack_cli export cp437 tabs markup frame_diff
 # An input that takes longer than FUZZ_TIMEOUT seconds (the sanitizers make a run about 15 times
 # slower: some 2 s without them) or more than FUZZ_RSS_MB of memory is a finding; inputs reach
 # past the image's 64 KB limit.

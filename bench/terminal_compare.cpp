@@ -1,12 +1,19 @@
-// The viewer and GNU less side by side in a pseudo-terminal of 80x25 (TERM=xterm-256color):
-// bytes written to the terminal and processor time for the same operations, and peak memory.
+// The viewer and GNU less side by side in a pseudo-terminal of 80x25 (TERM=xterm-256color) on
+// a 300-line text: bytes written to the terminal and processor time per operation (medians),
+// the byte floor of each operation, and memory at the end of the run.
 // usage: terminal_compare VIEWER VIEWER-PACK [LESS]
+//
+// The floor of an operation is worked out from the screens before and after it, as libvterm
+// shows them: the UTF-8 bytes of the cells that change after the best scroll of the body, plus
+// the cheapest moves, erases and colour changes a writer needs for them.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +24,43 @@
 
 namespace {
 
+constexpr int Rows = 25, Columns = 80;
+
+struct Cell {
+  uint32_t glyph = ' ';
+  int fg = -1, bg = -1;  // -1: default
+  int attrs = 0;
+  bool operator==(const Cell&) const = default;
+};
+using Screen = std::vector<Cell>;
+
+// A program in a pseudo-terminal, its output also run through libvterm to know its screen.
 struct Program {
   pid_t pid = -1;
   int master = -1;
+  VTerm* vt = nullptr;
+  std::string carry;
+
+  Screen screen() const {
+    Screen s(Rows * Columns);
+    VTermScreen* vs = vterm_obtain_screen(vt);
+    for (int r = 0; r < Rows; ++r)
+      for (int c = 0; c < Columns; ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(vs, {r, c}, &cell);
+        Cell& out = s[static_cast<size_t>(r * Columns + c)];
+        out.glyph = cell.chars[0] ? cell.chars[0] : ' ';
+        out.fg = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : -1;
+        out.bg = VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : -1;
+        out.attrs = cell.attrs.bold | cell.attrs.reverse << 1 | (cell.attrs.underline ? 4 : 0) | cell.attrs.blink << 3;
+      }
+    return s;
+  }
 };
 
 Program launch(const std::vector<std::string>& args) {
   Program p;
-  winsize size{25, 80, 0, 0};
+  winsize size{Rows, Columns, 0, 0};
   p.pid = forkpty(&p.master, nullptr, nullptr, &size);
   if (p.pid == 0) {
     setenv("TERM", "xterm-256color", 1);
@@ -35,11 +71,20 @@ Program launch(const std::vector<std::string>& args) {
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  p.vt = vterm_new(Rows, Columns);
+  vterm_set_utf8(p.vt, 1);
+  vterm_screen_reset(vterm_obtain_screen(p.vt), 1);
+  vterm_output_set_callback(
+      p.vt,
+      [](const char* s, size_t len, void* fd) {  // answers such as the cursor report go back
+        if (write(*static_cast<int*>(fd), s, len) < 0) return;
+      },
+      &p.master);
   return p;
 }
 
 // Reads what the program writes until it has been quiet for `quietMs`; the bytes read.
-size_t drain(const Program& p, int quietMs = 150) {
+size_t drain(Program& p, int quietMs = 120) {
   size_t total = 0;
   pollfd fd{p.master, POLLIN, 0};
   while (poll(&fd, 1, quietMs) > 0) {
@@ -47,6 +92,19 @@ size_t drain(const Program& p, int quietMs = 150) {
     const ssize_t n = read(p.master, buffer, sizeof buffer);
     if (n <= 0) break;
     total += static_cast<size_t>(n);
+    // libvterm 0.1 wants whole UTF-8 characters in each write
+    p.carry.append(buffer, static_cast<size_t>(n));
+    size_t whole = p.carry.size(), back = 0;
+    while (back < 4 && back < p.carry.size() &&
+           (static_cast<uint8_t>(p.carry[p.carry.size() - 1 - back]) & 0xC0) == 0x80)
+      ++back;
+    if (back < p.carry.size()) {
+      const auto lead = static_cast<uint8_t>(p.carry[p.carry.size() - 1 - back]);
+      const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      if (length > back + 1) whole = p.carry.size() - 1 - back;
+    }
+    vterm_input_write(p.vt, p.carry.data(), whole);
+    p.carry.erase(0, whole);
   }
   return total;
 }
@@ -59,82 +117,220 @@ double cpuMicros(pid_t pid) {
   return ns / 1000.0;
 }
 
-long peakKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
+// Resident and proportional set sizes from smaps_rollup, in KiB.
+std::pair<long, long> memoryKb(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  long rss = 0, pss = 0;
+  for (std::string line; std::getline(rollup, line);) {
+    if (line.rfind("Rss:", 0) == 0) rss = std::atol(line.c_str() + 4);
+    if (line.rfind("Pss:", 0) == 0) pss = std::atol(line.c_str() + 4);
+  }
+  return {rss, pss};
+}
+
+size_t utf8Length(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// The shortest SGR from pen a to pen b (0 when they are the same).
+size_t sgrCost(const Cell& a, const Cell& b) {
+  if (a.fg == b.fg && a.bg == b.bg && a.attrs == b.attrs) return 0;
+  auto colour = [](int c, bool fg) -> size_t { return c < 0 ? 2 : c < 8 ? 2 : c < 16 ? (fg ? 2 : 3) : 6 + (c >= 100); };
+  size_t params = 0, n = 0;
+  const bool reset = (a.attrs & ~b.attrs) || (b.fg < 0 && a.fg >= 0) || (b.bg < 0 && a.bg >= 0);
+  if (reset) ++n, ++params;
+  for (int bit = 1; bit <= 8; bit <<= 1)
+    if ((b.attrs & bit) && (reset || !(a.attrs & bit))) ++n, ++params;
+  if (b.fg >= 0 && (reset || a.fg != b.fg)) ++n, params += colour(b.fg, true);
+  if (b.bg >= 0 && (reset || a.bg != b.bg)) ++n, params += colour(b.bg, false);
+  return 3 + params + (n > 1 ? n - 1 : 0);
+}
+
+size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// The cheapest xterm move from (r0, c0) to (r, c): CUP, HPA, VPA, CUF/CUB, CR, LF, BS.
+size_t moveCost(int r0, int c0, int r, int c) {
+  if (r0 == r && c0 == c) return 0;
+  auto horizontal = [&](int from) -> size_t {
+    if (from == c) return 0;
+    size_t best = 3 + digits(c + 1);  // HPA
+    if (c == 0) best = 1;             // CR
+    if (c < from)
+      best = std::min(best, from - c <= 3 ? static_cast<size_t>(from - c) : 3 + digits(from - c));  // BS, CUB
+    if (c > from) best = std::min(best, c - from == 1 ? 3 : 3 + digits(c - from));                  // CUF
+    if (c > 0) best = std::min(best, 1 + (c == 1 ? 3 : 3 + digits(c)));                             // CR, CUF
+    return best;
+  };
+  size_t best = 4 + digits(r + 1) + digits(c + 1);  // CUP
+  if (r == r0) return std::min(best, horizontal(c0));
+  const size_t down = r > r0 ? std::min<size_t>(static_cast<size_t>(r - r0), 3 + digits(r - r0)) : 3 + digits(r0 - r);
+  const size_t vertical = std::min(down, 3 + digits(r + 1));  // LF or CUD/CUU, or VPA
+  return std::min(best, vertical + std::min(horizontal(c0), c == 0 ? static_cast<size_t>(1) : horizontal(c0)));
+}
+
+// Bytes to bring rows of `from` (shifted by `shift` inside the body when nonzero) to `to`,
+// with the cursor from (row, column) and left where `to` has it.
+size_t rowsCost(const Screen& from, const Screen& to, int shift, Cell& pen, int row, int column, int endRow,
+                int endColumn) {
+  size_t bytes = 0;
+  for (int r = 0; r < Rows; ++r) {
+    auto old = [&](int c) -> Cell {
+      const bool body = r >= 1 && r <= 23 && shift;
+      const int src = body ? r + shift : r;
+      if (body && (src < 1 || src > 23))
+        return Cell{' ', to[static_cast<size_t>(r * Columns + Columns - 1)].fg,
+                    to[static_cast<size_t>(r * Columns + Columns - 1)].bg, 0};
+      return from[static_cast<size_t>(src * Columns + c)];
+    };
+    const Cell* want = &to[static_cast<size_t>(r * Columns)];
+    // The erasable tail: blanks with no rendition but colours, to the end of the row.
+    int tail = Columns;
+    const Cell last = want[Columns - 1];
+    if (last.glyph == ' ' && last.attrs == 0)
+      while (tail > 0 && want[tail - 1] == last) --tail;
+    bool tailChanged = false;
+    for (int c = tail; c < Columns; ++c) tailChanged = tailChanged || !(old(c) == want[c]);
+    int c = 0;
+    while (c < tail) {
+      if (old(c) == want[c]) {
+        ++c;
+        continue;
+      }
+      bytes += moveCost(row, column, r, c);
+      int end = c;
+      for (int k = c; k < tail; ++k)
+        if (!(old(k) == want[k]))
+          end = k;
+        else if (k - end > 3)
+          break;
+      for (int k = c; k <= end; ++k) {
+        bytes += sgrCost(pen, want[k]) + utf8Length(want[k].glyph);
+        pen = want[k];
+      }
+      row = r;
+      column = std::min(end + 1, Columns - 1);
+      c = end + 1;
+    }
+    if (tailChanged) {
+      bytes += moveCost(row, column, r, std::max(c, tail)) + sgrCost(pen, last) + 3;  // a move, the colours, EL
+      pen = last;
+      row = r;
+      column = std::max(c, tail);
+    }
+  }
+  return bytes + moveCost(row, column, endRow, endColumn);
+}
+
+std::pair<int, int> cursorOf(const Program& p) {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(p.vt), &pos);
+  return {pos.row, pos.col};
+}
+
+size_t floorBytes(const Screen& from, const Screen& to, std::pair<int, int> start, std::pair<int, int> end) {
+  Cell pen = from[0];
+  size_t best = rowsCost(from, to, 0, pen, start.first, start.second, end.first, end.second);
+  for (int shift = -22; shift <= 22; ++shift) {
+    if (shift == 0) continue;
+    Cell p = from[0];
+    // A move to the region's edge, then one IND (LF) or RI (ESC M) a line.
+    const int edge = shift > 0 ? 23 : 1;
+    const size_t scroll =
+        moveCost(start.first, start.second, edge, 0) + static_cast<size_t>(std::abs(shift)) * (shift > 0 ? 1 : 2);
+    best = std::min(best, scroll + rowsCost(from, to, shift, p, edge, 0, end.first, end.second));
+  }
+  return best;
 }
 
 struct Measure {
   size_t bytes = 0;
   double cpu = 0;
+  size_t floor = 0;
 };
 
-Measure operation(const Program& p, const std::vector<std::string>& keys) {
-  const double before = cpuMicros(p.pid);
-  size_t bytes = 0;
+// Each key once, measured on its own; the medians.
+Measure operation(Program& p, const std::vector<std::string>& keys, bool withFloor) {
+  std::vector<size_t> bytes, floors;
+  std::vector<double> cpu;
   for (const auto& k : keys) {
+    const Screen before = p.screen();
+    const auto cursor = cursorOf(p);
+    const double start = cpuMicros(p.pid);
     if (write(p.master, k.data(), k.size()) < 0) break;
-    bytes += drain(p);
+    bytes.push_back(drain(p));
+    cpu.push_back(cpuMicros(p.pid) - start);
+    if (withFloor) floors.push_back(floorBytes(before, p.screen(), cursor, cursorOf(p)));
   }
-  return {bytes, cpuMicros(p.pid) - before};
+  auto median = [](auto v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? typename decltype(v)::value_type{} : v[v.size() / 2];
+  };
+  return {median(bytes), median(cpu), withFloor ? median(floors) : 0};
 }
-
-struct Keys {
-  std::string pgdn, down, up, end, home, quit;
-  std::vector<std::string> search;
-};
 
 struct Row {
   std::string what;
   Measure viewer, less;
 };
 
-std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const std::vector<std::string>& lessCommand) {
-  const Keys vk{"\x1b[6~", "\x1b[B", "\x1b[A", "\x1b[F", "\x1b[H", "\x1b", {"f", "needle\r"}};
-  const Keys lk{" ", "j", "k", "G", "g", "q", {"/needle\r"}};
+std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const std::vector<std::string>& lessCommand,
+                         std::pair<long, long>& viewerMemory, std::pair<long, long>& lessMemory) {
+  struct Keys {
+    std::string pgdn, down, up, end, home;
+    std::vector<std::string> search;
+  };
+  const Keys vk{"\x1b[6~", "\x1b[B", "\x1b[A", "\x1b[F", "\x1b[H", {"f", "needle\r"}};
+  const Keys lk{" ", "j", "k", "G", "g", {"/needle\r"}};
   std::vector<Row> rows;
   Program v = launch(viewerCommand), l = launch(lessCommand);
+  {
+    const Screen blank = v.screen();
+    Row r{"start-up to the first screen", {drain(v, 400), cpuMicros(v.pid), 0}, {drain(l, 400), cpuMicros(l.pid), 0}};
+    r.viewer.floor = floorBytes(blank, v.screen(), {0, 0}, cursorOf(v));
+    rows.push_back(r);
+  }
   auto both = [&](const std::string& what, auto keysOf) {
-    Row r{what, operation(v, keysOf(vk)), operation(l, keysOf(lk))};
+    Row r{what, operation(v, keysOf(vk), true), operation(l, keysOf(lk), false)};
     rows.push_back(r);
   };
-  {
-    Row r{"start-up to the first screen", {drain(v, 400), cpuMicros(v.pid)}, {drain(l, 400), cpuMicros(l.pid)}};
+  both("PgDn", [](const auto& k) { return std::vector<std::string>(10, k.pgdn); });
+  both("Down", [](const auto& k) { return std::vector<std::string>(20, k.down); });
+  both("Up", [](const auto& k) { return std::vector<std::string>(5, k.up); });
+  both("End", [](const auto& k) { return std::vector<std::string>{k.end}; });
+  both("Home", [](const auto& k) { return std::vector<std::string>{k.home}; });
+  {  // a search: the prompt and its typing, then the jump, which is what is measured
+    const Screen before = v.screen();
+    const auto cursor = cursorOf(v);
+    if (write(v.master, vk.search[0].data(), vk.search[0].size()) < 0) return rows;
+    drain(v);
+    Row r{"search jump", operation(v, {vk.search[1]}, false), operation(l, lk.search, false)};
+    r.viewer.floor = floorBytes(before, v.screen(), cursor, cursorOf(v));
     rows.push_back(r);
   }
-  both("PgDn x10", [](const Keys& k) { return std::vector<std::string>(10, k.pgdn); });
-  both("Down x20", [](const Keys& k) { return std::vector<std::string>(20, k.down); });
-  both("Up x5", [](const Keys& k) { return std::vector<std::string>(5, k.up); });
-  both("search jump", [](const Keys& k) { return k.search; });
-  both("End", [](const Keys& k) { return std::vector<std::string>{k.end}; });
-  both("Home", [](const Keys& k) { return std::vector<std::string>{k.home}; });
-  {
-    const double bv = cpuMicros(v.pid), bl = cpuMicros(l.pid);
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    rows.push_back({"waiting 5 s for a key", {0, cpuMicros(v.pid) - bv}, {0, cpuMicros(l.pid) - bl}});
-  }
-  rows.push_back(
-      {"peak memory (KiB)", {0, static_cast<double>(peakKb(v.pid))}, {0, static_cast<double>(peakKb(l.pid))}});
+  viewerMemory = memoryKb(v.pid);
+  lessMemory = memoryKb(l.pid);
   for (auto* p : {&v, &l}) {
     if (write(p->master, p == &v ? "\x1b" : "q", 1) < 0) break;
     drain(*p);
     waitpid(p->pid, nullptr, 0);
     close(p->master);
+    vterm_free(p->vt);
   }
   return rows;
 }
 
+// The processor time of the viewer's waits: a timed-scroll wait and a paused run.
 void viewerAlone(const std::vector<std::string>& viewerCommand) {
   Program v = launch(viewerCommand);
   drain(v, 400);
-  operation(v, {"\x13", "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~"});  // 256 ticks a line
+  for (const char* k : {"\x13", "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~"}) {  // 256 ticks a line
+    if (write(v.master, k, std::string(k).size()) < 0) return;
+    drain(v);
+  }
   double before = cpuMicros(v.pid);
   std::this_thread::sleep_for(std::chrono::seconds(10));
   std::printf("  %-34s %10.0f us processor time (%.3f%% of one core)\n", "timed-scroll wait, 10 s",
               cpuMicros(v.pid) - before, (cpuMicros(v.pid) - before) / 1e5);
-  operation(v, {" "});
+  if (write(v.master, " ", 1) < 0) return;
+  drain(v);
   before = cpuMicros(v.pid);
   std::this_thread::sleep_for(std::chrono::seconds(10));
   std::printf("  %-34s %10.0f us processor time (%.3f%% of one core)\n", "paused, 10 s", cpuMicros(v.pid) - before,
@@ -142,6 +338,7 @@ void viewerAlone(const std::vector<std::string>& viewerCommand) {
   if (write(v.master, "\x1b\x1b", 2) < 0) return;
   drain(v);
   waitpid(v.pid, nullptr, 0);
+  vterm_free(v.vt);
 }
 
 }  // namespace
@@ -154,37 +351,54 @@ int main(int argc, char** argv) {
   const std::string viewer = argv[1], pack = argv[2], less = argc > 3 ? argv[3] : "less";
   const std::string dir = "/tmp/viewer-compare-" + std::to_string(getpid());
   std::system(("mkdir -p " + dir).c_str());
+  const std::string text = dir + "/doc.txt", image = dir + "/doc.exe";
   struct Doc {
     const char* name;
     bool colour;
   };
-  for (const Doc doc : {Doc{"plain", false}, Doc{"with colour codes", true}}) {
-    const std::string text = dir + "/doc.txt", image = dir + "/doc.exe";
+  for (const Doc doc : {Doc{"plain", false}, Doc{"one colour code a line", true}}) {
     {
+      // Prose-like lines of varied length and words, so that one page differs from the next.
+      static constexpr const char* words[] = {
+          "the",   "viewer", "shows", "a",     "document", "page",   "with",  "its",    "lines", "of",
+          "text",  "and",    "keys",  "move",  "through",  "it",     "while", "status", "row",   "keeps",
+          "count", "header", "title", "stays", "on",       "top",    "every", "screen", "cell",  "colour",
+          "box",   "drawn",  "from",  "old",   "PC",       "glyphs", "in",    "place",  "when",  "scrolling"};
       std::ofstream out(text);
-      for (int i = 1; i <= 600; ++i) {
+      uint32_t seed = 12345;
+      auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+      for (int i = 1; i <= 300; ++i) {
         if (doc.colour)
           out << "~1"
               << "ABCDE"[i % 5];
-        out << "Line " << i << " of the comparison document, with some words to fill it out to width.";
-        if (i == 400) out << " needle";
-        out << "\n";
+        std::string line;
+        const size_t length = 24 + next() % 52;
+        if (i % 11 != 0)
+          while (line.size() < length) line += std::string(line.empty() ? "" : " ") + words[next() % 40];
+        if (i == 200) line += " needle";
+        out << line << "\n";
       }
     }
     std::system((pack + " -o " + image + " " + text).c_str());
-    std::printf("\nDocument %s (600 lines)\n", doc.name);
-    std::printf("  %-34s %12s %12s %7s %12s %12s %7s\n", "operation", "viewer B", "less B", "ratio", "viewer us",
-                "less us", "ratio");
-    for (const Row& r : compare({viewer, image}, {less, text})) {
-      auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-      std::printf("  %-34s %12zu %12zu %7.2f %12.0f %12.0f %7.2f\n", r.what.c_str(), r.viewer.bytes, r.less.bytes,
-                  ratio(static_cast<double>(r.viewer.bytes), static_cast<double>(r.less.bytes)), r.viewer.cpu,
-                  r.less.cpu, ratio(r.viewer.cpu, r.less.cpu));
-    }
-    if (!doc.colour) {
-      std::printf("\nThe viewer alone\n");
-      viewerAlone({viewer, image});
-    }
+    std::pair<long, long> vm, lm;
+    const std::vector<Row> rows = compare({viewer, image}, {less, text}, vm, lm);
+    std::printf("\n300-line text (%s), 80x25, TERM=xterm-256color; medians per operation\n", doc.name);
+    std::printf("| %-30s | %8s | %8s | %6s | %7s | %9s | %9s | %6s |\n", "operation", "viewer B", "less B", "ratio",
+                "floor B", "viewer us", "less us", "ratio");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    for (const Row& r : rows)
+      std::printf("| %-30s | %8zu | %8zu | %6.2f | %7zu | %9.0f | %9.0f | %6.2f |\n", r.what.c_str(), r.viewer.bytes,
+                  r.less.bytes, ratio(static_cast<double>(r.viewer.bytes), static_cast<double>(r.less.bytes)),
+                  r.viewer.floor, r.viewer.cpu, r.less.cpu, ratio(r.viewer.cpu, r.less.cpu));
+    std::printf("| %-30s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f |\n", "memory at the end, Rss KiB", "", "", "",
+                "", vm.first, lm.first, ratio(static_cast<double>(vm.first), static_cast<double>(lm.first)));
+    std::printf("| %-30s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f |\n", "memory at the end, Pss KiB", "", "", "",
+                "", vm.second, lm.second, ratio(static_cast<double>(vm.second), static_cast<double>(lm.second)));
+  }
+  if (!std::getenv("COMPARE_QUICK")) {
+    std::printf("\nThe viewer alone\n");
+    viewerAlone({viewer, image});
   }
   std::system(("rm -rf " + dir).c_str());
   return 0;

@@ -40,11 +40,12 @@ editField:
         je .empty
         cmp al, 08h
         je .backspace
-        ; a typed character: 1Ch to 7Fh, while the index is below the capacity
+        ; a typed character: 1Ch to FFh (an accented letter of a national keyboard is text too),
+        ; while the index is below the capacity
         cmp bx, cx
         jae .key
         cmp al, 1Ch
-        jl .key
+        jb .key
         cmp byte [insertMode], 0
         je .store
         push ax                     ; insert: positions index .. capacity-2 move one right

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "charset/cp437.h"
-#include "console/glyph_fallback.h"
+#include "terminal/glyph_fallback.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     const Glyph* g = b == 0 ? nullptr : find(charset::cp437[b]);
     if (!g && b != 0 && b != 0x20 && b != 0xFF) {
       ++missing;
-      g = find(static_cast<char32_t>(console::glyphFallback(static_cast<uint8_t>(b)).ascii));
+      g = find(static_cast<char32_t>(terminal::glyphFallback(static_cast<uint8_t>(b)).ascii));
     }
     static const Glyph blank{};
     if (!g) g = &blank;

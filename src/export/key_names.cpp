@@ -2,11 +2,10 @@
 
 #include <map>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace exports {
 
-using console::decodeKey;
 using console::KeyEvent;
 
 namespace {
@@ -30,14 +29,14 @@ std::optional<KeyEvent> named(std::string_view word) {
     const int n = std::atoi(l.c_str() + 1);
     if (n >= 1 && n <= 10 && std::to_string(n) == l.substr(1)) return KeyEvent{0, static_cast<uint8_t>(0x3A + n)};
   }
-  if (word.size() == 1) return decodeKey(word, true).key;
+  if (word.size() == 1) return terminal::decodeKey(word, true).key;
   for (const char* prefix : {"ctrl+", "alt+"}) {
     const std::string p = prefix;
     if (l.size() == p.size() + 1 && l.rfind(p, 0) == 0) {
       const char c = l.back();
       if (c < 'a' || c > 'z') return std::nullopt;
       const std::string bytes = p == "ctrl+" ? std::string(1, static_cast<char>(c - 'a' + 1)) : std::string("\x1b") + c;
-      return decodeKey(bytes, true).key;
+      return terminal::decodeKey(bytes, true).key;
     }
   }
   return std::nullopt;
@@ -59,7 +58,8 @@ KeyNames parseKeyNames(std::string_view text) {
         out.error = std::string(text.substr(i));
         return out;
       }
-      for (char c : text.substr(i + 1, close - i - 1)) out.keys.push_back(*decodeKey(std::string(1, c), true).key);
+      for (char c : text.substr(i + 1, close - i - 1))
+        out.keys.push_back(*terminal::decodeKey(std::string(1, c), true).key);
       i = close + 1;
       continue;
     }

@@ -1,5 +1,7 @@
-// The screen as a PNG picture: 80x25 cells of 8x16 pixels in the 16 PC colours.
-#include <png.h>
+// The screen as a PNG picture: 80x25 cells of 8x16 pixels in the 16 PC colours, written here
+// as a 16-colour palette image in stored (uncompressed) deflate blocks, so that the viewer
+// needs no PNG or zlib library at run time for the one export that makes pictures.
+#include <array>
 
 #include "export/screen_export.h"
 
@@ -8,48 +10,90 @@ extern const uint8_t cp437Font[256][16];
 namespace exports {
 
 using console::Cell;
-using console::Columns;
-using console::Rows;
 using console::ScreenModel;
+using vocab::Columns;
+using vocab::Rows;
+
+namespace {
+
+constexpr std::array<uint32_t, 256> crcTable = [] {
+  std::array<uint32_t, 256> t{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[n] = c;
+  }
+  return t;
+}();
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// A chunk: length, type, data, and the CRC of type and data.
+void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+  put32(out, static_cast<uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = start; i < out.size(); ++i) crc = crcTable[(crc ^ out[i]) & 0xFF] ^ (crc >> 8);
+  put32(out, crc ^ 0xFFFFFFFFu);
+}
+
+// A zlib stream of stored blocks, with its Adler-32.
+std::vector<uint8_t> stored(const std::vector<uint8_t>& raw) {
+  std::vector<uint8_t> z = {0x78, 0x01};
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(raw.size() - at, 65535);
+    z.push_back(at + n == raw.size() ? 1 : 0);  // BFINAL on the last, BTYPE 00: stored
+    z.push_back(static_cast<uint8_t>(n));
+    z.push_back(static_cast<uint8_t>(n >> 8));
+    z.push_back(static_cast<uint8_t>(~n));
+    z.push_back(static_cast<uint8_t>(~n >> 8));
+    z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
+    at += n;
+  } while (at < raw.size());
+  uint32_t a = 1, b = 0;
+  for (uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  put32(z, b << 16 | a);
+  return z;
+}
+
+}  // namespace
 
 std::vector<uint8_t> exportPng(const ScreenModel& screen) {
-  constexpr int width = Columns * 8, height = Rows * 16;
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+  constexpr int width = Columns * 8, height = Rows * 16, rowBytes = width / 2 + 1;  // a filter byte, 4 bits a pixel
+  std::vector<uint8_t> raw(static_cast<size_t>(rowBytes) * height, 0);
   for (int r = 0; r < Rows; ++r)
     for (int c = 0; c < Columns; ++c) {
       const Cell cell = screen.cells[r][c];
-      const uint32_t fg = pcPalette[cell.attribute & 0x0F], bg = pcPalette[cell.attribute >> 4 & 7];
+      const uint8_t fg = cell.attribute & 0x0F, bg = cell.attribute >> 4 & 7;
       for (int y = 0; y < 16; ++y) {
         const uint8_t bits = cp437Font[cell.character][y];
-        for (int x = 0; x < 8; ++x) {
-          const uint32_t colour = bits & (0x80 >> x) ? fg : bg;
-          uint8_t* p = &pixels[((static_cast<size_t>(r) * 16 + y) * width + c * 8 + x) * 3];
-          p[0] = colour >> 16 & 0xFF;
-          p[1] = colour >> 8 & 0xFF;
-          p[2] = colour & 0xFF;
+        uint8_t* p = &raw[static_cast<size_t>(r * 16 + y) * rowBytes + 1 + static_cast<size_t>(c) * 4];
+        for (int x = 0; x < 8; x += 2) {
+          const uint8_t left = bits & (0x80 >> x) ? fg : bg, right = bits & (0x40 >> x) ? fg : bg;
+          p[x / 2] = static_cast<uint8_t>(left << 4 | right);
         }
       }
     }
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t n) {
-        auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-        o->insert(o->end(), data, data + n);
-      },
-      nullptr);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, &pixels[static_cast<size_t>(y) * width * 3]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> header;
+  put32(header, width);
+  put32(header, height);
+  header.insert(header.end(), {4, 3, 0, 0, 0});  // 4 bits a pixel, a palette, deflate, no filter, no interlace
+  chunk(out, "IHDR", header);
+  std::vector<uint8_t> palette;
+  for (uint32_t colour : pcPalette)
+    palette.insert(palette.end(), {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)});
+  chunk(out, "PLTE", palette);
+  chunk(out, "IDAT", stored(raw));
+  chunk(out, "IEND", {});
   return out;
 }
 

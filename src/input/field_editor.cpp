@@ -88,7 +88,8 @@ uint8_t editField(frame::Screen& screen, console::Console& keyboard, InputField&
       deleteAtIndex();
       continue;
     }
-    if (index >= capacity || static_cast<int8_t>(key.character) <= 0x1B) continue;  // takes 0x1C-0x7F only
+    // Takes 0x1C-0xFF: an accented letter typed as its code page 437 byte (Ü, é, ½) is text too.
+    if (index >= capacity || key.character <= 0x1B) continue;
     if (insertMode) {
       std::copy_backward(pos.begin() + index, pos.begin() + capacity - 1, pos.begin() + capacity);
       redraw();

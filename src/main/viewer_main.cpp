@@ -1,7 +1,6 @@
 // viewer's command line: the option table, loading an image or a text, and the mode it runs in.
 #include "viewer_main.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +13,6 @@
 
 #include "cli/files.h"
 #include "cli/options.h"
-#include "console/terminal_console.h"
 #include "document/appended.h"
 #include "document/image.h"
 #include "document_html.h"
@@ -23,6 +21,7 @@
 #include "image_writer.h"
 #include "pack_main.h"
 #include "source_text.h"
+#include "terminal/terminal_console.h"
 #include "viewer/viewer.h"
 #include "web_export.h"
 
@@ -329,25 +328,12 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   // Commands of a document from elsewhere run only when the user says so; the program's own run.
   viewer::Options viewerOptions;
   viewerOptions.commandsAllowed = !haveFile || arguments.has("--allow-commands");
-  const bool mouse = !arguments.has("--no-mouse");
-  // Keys come from the terminal even when the document came through standard input.
-  console::TerminalIo terminalIo{io.in, io.out};
-  int tty = -1;
-  if (!isatty(io.in)) {
-    tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (tty < 0) return fail(io, std::string("/dev/tty: cannot open for the keys: ") + std::strerror(errno), 1);
-    terminalIo.input = tty;
-  }
-  int status;
-  {
-    // TERMINAL-JOIN: terminal::TerminalConsole terminal(terminal::TerminalOptions{.mouse = mouse});
-    console::TerminalConsole terminal(terminalIo);
-    (void)mouse;
-    viewer::Viewer viewer(terminal, std::move(*loaded.doc), viewerOptions);
-    status = viewer.run();
-  }
-  if (tty >= 0) ::close(tty);
-  return status;
+  // Keys come from the terminal even when the document came through standard input: the console
+  // then opens /dev/tty for them, or says why it cannot.
+  terminal::TerminalConsole terminal(
+      terminal::TerminalOptions{.mouse = !arguments.has("--no-mouse"), .input = io.in, .output = io.out});
+  viewer::Viewer viewer(terminal, std::move(*loaded.doc), viewerOptions);
+  return viewer.run();
 }
 
 }  // namespace viewer_main

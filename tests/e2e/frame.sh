@@ -28,9 +28,9 @@ background=$(screen_colours | grep -oE $'\e\\[[0-9;]*m' | grep -oE '4[0-7]m' | t
 expect_eq "$background" "44m" "the last background set, for row 24"
 expect_match "$(row 2)" "Welcome to the viewer" "the last page stays"
 
-# A terminal too small for 80x25: the message, nothing drawn, exit status 0.
+# A terminal too small for 80x24: the message, nothing drawn, exit status 1.
 start 60 20 "$BUILD/viewer"
-expect_eq "$(wait_exit)" "0" "exit status in a small terminal"
+expect_eq "$(wait_exit)" "1" "exit status in a small terminal"
 expect_match "$(screen)" "Wrong video mode, cannot display text" "refusal message"
 
 # Standard output not a terminal: the document's text goes out, as less does (see cli.sh).

@@ -49,4 +49,5 @@ cmake --install "$BUILD" --prefix "$WORK/installed/usr" --strip >"$WORK/install.
 listing() { (cd "$1" && find . \( -type f -o -type l \) -print0 | sort -z | xargs -0 md5sum); }
 diff <(listing "$WORK/root") <(listing "$WORK/installed") >"$WORK/install.diff" || \
   fail "make install and the package differ (< package, > make install): $(cat "$WORK/install.diff")"
+expect_match "$depends" "libtinfo6" "the package's dependencies"
 pass

@@ -7,12 +7,14 @@ for i in $(seq 1 100); do printf "line %d \xCD\xCD\xCD box \xC9\xBB\n" "$i"; don
 "$BUILD/viewer-pack" -o "$WORK/doc.exe" "$WORK/doc.txt"
 resize() { tmux -L "$SOCKET" resize-window -t e2e -x "$1" -y "$2"; }
 
-# Resize: shrunk it shows what fits, grown again the whole screen comes back.
+# Resize: shrunk it shows what fits, rows left out from the top so that the status row stays;
+# grown again the whole screen comes back.
 start 100 30 "$BUILD/viewer" "$WORK/doc.exe"
 wait_for "Row=0001"
 resize 60 20
 wait_for "line 19"
-expect_eq "$(row 1)" "line 1 ═══ box ╔╗" "a shrunk terminal shows what fits"
+expect_eq "$(row 1)" "line 6 ═══ box ╔╗" "a shrunk terminal shows what fits"
+expect_match "$(row 19)" "Esc=Quit" "the status row on the bottom row"
 resize 90 28
 wait_for "Row=0001,Col=001"
 expect_match "$(row 23)" "line 23" "grown again"

@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   while (!input.empty()) {
-    const console::DecodedKey open = console::decodeKey(input, false);
-    const console::DecodedKey paused = console::decodeKey(input, true);
+    const terminal::DecodedKey open = terminal::decodeKey(input, false);
+    const terminal::DecodedKey paused = terminal::decodeKey(input, true);
     if (open.consumed > input.size() || paused.consumed > input.size()) std::abort();
     if (paused.consumed == 0) std::abort();  // a pause always decides
     if (open.consumed == 0 && input[0] != '\x1b' && static_cast<uint8_t>(input[0]) < 0xC2) std::abort();

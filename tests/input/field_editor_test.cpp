@@ -63,8 +63,9 @@ TEST(FieldEditor, Editing) {
       {"Home empties and the cursor stays", {"abc", std::vector{R, R, keys::Home}, 0, "", 2}},
       {"typing after End lands behind empty positions", {"abc", std::vector{R, keys::End} + text("z"), 0, "_z", 2}},
       {"Ins toggles", {"abc", std::vector{keys::Ins} + text("x"), 0, "xabc", 1}},
-      {"control and high codes are refused",
-       {"", std::vector<KeyEvent>{{0x1B - 1, 0}, {0x80, 0}, {0xE9, 0}, {0, 0x48}}, 0, "", 0}},
+      {"control codes are refused", {"", std::vector<KeyEvent>{{0x1B - 1, 0}, {0, 0x48}}, 0, "", 0}},
+      {"code page 437 letters are text",
+       {"", std::vector<KeyEvent>{{0x9A, 0}, {0x82, 0}, {0xAB, 0}}, 0, "\x9A\x82\xAB", 3}},
       {"codes 0x1C to 0x1F are text", {"", std::vector<KeyEvent>{{0x1C, 0x2B}, {0x1F, 0x0C}}, 0, "\x1C\x1F", 2}},
       {"keypad keys by scan code", {"abc", std::vector<KeyEvent>{{'6', 0x4D}, {'.', 0x53}}, 0, "ac", 1}},
   };

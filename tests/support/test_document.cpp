@@ -5,8 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "console/key_decoder.h"
 #include "image_writer.h"
+#include "terminal/key_decoder.h"
 
 namespace testing_support {
 
@@ -49,7 +49,7 @@ std::string readAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-console::KeyEvent keys::typed(char c) { return *console::decodeKey(std::string(1, c), true).key; }
+console::KeyEvent keys::typed(char c) { return *terminal::decodeKey(std::string(1, c), true).key; }
 
 Session::Session(std::string_view text, viewer::Options options, uint8_t videoMode)
     : Session(makeDocument(text), options, videoMode) {}

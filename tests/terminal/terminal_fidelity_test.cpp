@@ -1,9 +1,11 @@
 // The terminal console's real output, run through libvterm, an independent terminal emulator,
 // and compared cell by cell and with the cursor against the viewer's screen model each time the
 // console has brought the terminal up to date.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -12,8 +14,8 @@
 #include <thread>
 
 #include "charset/cp437.h"
-#include "console/terminal_console.h"
 #include "support/test_document.h"
+#include "terminal/terminal_console.h"
 
 namespace {
 
@@ -38,12 +40,13 @@ struct Result {
 
 class Harness {
  public:
-  Harness(const char* term, bool noColor) : term_(term), noColor_(noColor) {}
+  Harness(const char* term, bool noColor, int rows = 25) : term_(term), noColor_(noColor), rows_(rows) {}
+  std::string title;  // the window title the terminal was given
 
   Result run(const Scenario& scenario) {
     Result result;
     int master = -1, slave = -1;
-    winsize size{25, 80, 0, 0};
+    winsize size{static_cast<unsigned short>(rows_), 80, 0, 0};
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
       result.divergences.push_back("no pseudo-terminal");
       return result;
@@ -52,9 +55,15 @@ class Harness {
     if (noColor_) setenv("NO_COLOR", "1", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
 
-    VTerm* vt = vterm_new(25, 80);
+    VTerm* vt = vterm_new(rows_, 80);
     vterm_set_utf8(vt, 1);
     VTermScreen* vscreen = vterm_obtain_screen(vt);
+    static VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* self) {
+      if (prop == VTERM_PROP_TITLE && value->string) static_cast<Harness*>(self)->title = value->string;
+      return 1;
+    };
+    vterm_screen_set_callbacks(vscreen, &callbacks, this);
     vterm_screen_reset(vscreen, 1);
     vterm_output_set_callback(
         vt,
@@ -63,7 +72,7 @@ class Harness {
         },
         &master);
 
-    console::TerminalConsole terminal({slave, slave});
+    terminal::TerminalConsole terminal({.mouse = true, .input = slave, .output = slave});
     terminal.onShown = [&] {
       std::unique_lock lock(mutex_);
       snapshot_ = *terminal.framebuffer();
@@ -82,14 +91,27 @@ class Harness {
     });
 
     size_t nextKey = 0;
+    // libvterm 0.1 takes a UTF-8 character split across two writes for two bad bytes: what
+    // the pseudo-terminal hands over is passed on only up to the last whole character.
+    std::string carry;
     auto pump = [&](int timeoutMs) {
       pollfd fd{master, POLLIN, 0};
       while (poll(&fd, 1, timeoutMs) > 0) {
         char buffer[4096];
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) break;
-        vterm_input_write(vt, buffer, static_cast<size_t>(n));
-        timeoutMs = 0;
+        carry.append(buffer, static_cast<size_t>(n));
+        size_t whole = carry.size(), back = 0;
+        while (back < 4 && back < carry.size() && (static_cast<uint8_t>(carry[carry.size() - 1 - back]) & 0xC0) == 0x80)
+          ++back;
+        if (back < carry.size()) {
+          const auto lead = static_cast<uint8_t>(carry[carry.size() - 1 - back]);
+          const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+          if (length > back + 1) whole = carry.size() - 1 - back;
+        }
+        vterm_input_write(vt, carry.data(), whole);
+        carry.erase(0, whole);
+        timeoutMs = 5;  // a pseudo-terminal hands a large write over in pieces, not all at once
       }
     };
     for (;;) {
@@ -120,9 +142,10 @@ class Harness {
   void compare(VTermScreen* vscreen, VTerm* vt, Result& result) {
     ++result.comparisons;
     const bool eightColours = std::string(term_) == "xterm";
-    for (int r = 0; r < 25; ++r)
+    const int offset = 25 - rows_;  // with fewer rows the top rows are left out
+    for (int r = 0; r < rows_; ++r)
       for (int c = 0; c < 80; ++c) {
-        const Cell want = snapshot_.cells[r][c];
+        const Cell want = snapshot_.cells[r + offset][c];
         VTermScreenCell got{};
         vterm_screen_get_cell(vscreen, {r, c}, &got);
         const int fg = want.attribute & 0x0F, bg = (want.attribute >> 4) & 7;
@@ -144,7 +167,8 @@ class Harness {
           expectBold = eightColours && (fg & 8);
         }
         std::string fault;
-        if (got.chars[0] != glyph && !(glyph == U' ' && got.chars[0] == 0)) fault += " glyph";
+        if (got.chars[0] != glyph && !(glyph == U' ' && got.chars[0] == 0))
+          fault += " glyph(" + std::to_string(got.chars[0]) + ")";
         if (expectFg >= 0 && (!VTERM_COLOR_IS_INDEXED(&got.fg) || got.fg.indexed.idx != expectFg)) fault += " fg";
         if (expectBg >= 0 && (!VTERM_COLOR_IS_INDEXED(&got.bg) || got.bg.indexed.idx != expectBg)) fault += " bg";
         if (got.attrs.bold != expectBold) fault += " bold";
@@ -158,15 +182,16 @@ class Harness {
       }
     VTermPos cursor{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-    if ((cursor.row != snapshot_.cursor.row || cursor.col != snapshot_.cursor.column) && result.divergences.size() < 10)
+    const int wantRow = std::max(0, snapshot_.cursor.row - offset);
+    if ((cursor.row != wantRow || cursor.col != snapshot_.cursor.column) && result.divergences.size() < 10)
       result.divergences.push_back("step " + std::to_string(result.comparisons) + " cursor " +
                                    std::to_string(cursor.row) + "," + std::to_string(cursor.col) + " instead of " +
-                                   std::to_string(snapshot_.cursor.row) + "," +
-                                   std::to_string(snapshot_.cursor.column));
+                                   std::to_string(wantRow) + "," + std::to_string(snapshot_.cursor.column));
   }
 
   const char* term_;
   bool noColor_;
+  int rows_;
   std::mutex mutex_;
   std::condition_variable changed_;
   ScreenModel snapshot_;
@@ -236,7 +261,56 @@ void runAll(const char* term, bool noColor) {
 }
 
 TEST(TerminalFidelity, Xterm256Colour) { runAll("xterm-256color", false); }
+
+// 80x24: the header row left out, the status row on the bottom row, the header in the title.
+TEST(TerminalFidelity, TwentyFourRows) {
+  for (const auto& scenario : scenarios()) {
+    Harness harness("xterm-256color", false, 24);
+    const Result result = harness.run(scenario);
+    EXPECT_GT(result.comparisons, static_cast<int>(scenario.keys.size()) / 2) << scenario.name;
+    for (const auto& d : result.divergences) ADD_FAILURE() << "80x24: " << scenario.name << ": " << d;
+    if (scenario.name == "header and footer") {
+      EXPECT_EQ(harness.title, "A new header");
+    } else if (scenario.name == "every byte") {
+      EXPECT_EQ(harness.title, "Test");
+    }
+  }
+}
 TEST(TerminalFidelity, EightColourXterm) { runAll("xterm", false); }
 TEST(TerminalFidelity, Monochrome) { runAll("xterm-256color", true); }
+
+}  // namespace
+
+namespace {
+
+// What the console arms while its screen is up, it disarms when it ends: the signals are handled
+// as before, so that a later fatal signal writes nothing to a descriptor that may be reused.
+TEST(TerminalConsole, EndingDisarmsTheSignalHandlers) {
+  int master = -1, slave = -1;
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  setenv("TERM", "xterm-256color", 1);
+  auto disposition = [](int sig) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    return now.sa_handler;
+  };
+  constexpr int signals[] = {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGWINCH, SIGTSTP, SIGCONT};
+  std::vector<void (*)(int)> before;  // a sanitizer may have handlers of its own
+  for (int sig : signals) before.push_back(disposition(sig));
+  {
+    terminal::TerminalConsole terminal({.mouse = true, .input = slave, .output = slave});
+    ASSERT_NE(terminal.getVideoMode(), console::mode::Unusable) << terminal.refusal();
+    terminal.setCursor(0, 0);  // the screen is taken: handlers armed
+    EXPECT_NE(disposition(SIGTERM), before[0]);
+    EXPECT_NE(disposition(SIGWINCH), before[4]);
+  }
+  for (size_t i = 0; i < std::size(signals); ++i)
+    EXPECT_EQ(disposition(signals[i]), before[i]) << "signal " << signals[i];
+  // The terminal it was given stays open, and is not made close-on-exec.
+  EXPECT_EQ(fcntl(slave, F_GETFD), 0);
+  close(master);
+  close(slave);
+}
 
 }  // namespace

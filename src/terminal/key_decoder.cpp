@@ -1,10 +1,10 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <array>
 
 #include "charset/cp437.h"
 
-namespace console {
+namespace terminal {
 
 namespace {
 
@@ -158,6 +158,18 @@ KeyEvent altKey(uint8_t b) {
   return key(0, plainByte(b).scan);
 }
 
+// A mouse button code: the wheel's two directions (64 up, 65 down, with any modifier bits)
+// become three line keys each, as a wheel notch scrolls three lines elsewhere; the rest is ignored.
+DecodedKey wheel(int button, size_t used) {
+  DecodedKey decoded{std::nullopt, used};
+  const int plain = button & ~0x1C;
+  if (plain == 64 || plain == 65) {
+    decoded.key = key(0, plain == 64 ? Up.plain : Down.plain);
+    decoded.repeat = 3;
+  }
+  return decoded;
+}
+
 bool isFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
 constexpr size_t LongestSequence = 32;  // past this an unfinished sequence is dropped as noise
@@ -166,7 +178,7 @@ DecodedKey decodeCsi(std::string_view in, bool complete) {
   // in starts with ESC [
   if (in.size() >= 3 && in[2] == 'M') {  // an X10 mouse report: three bytes follow
     if (in.size() < 6) return {std::nullopt, complete ? in.size() : 0};
-    return {std::nullopt, 6};
+    return wheel(static_cast<uint8_t>(in[3]) - 32, 6);
   }
   if (in.size() >= 3 && in[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
     if (in.size() < 4) return {std::nullopt, complete ? 3u : 0u};
@@ -187,8 +199,14 @@ DecodedKey decodeCsi(std::string_view in, bool complete) {
       // private markers and intermediates: kept in the sequence, not interpreted
     } else if (isFinal(b) || b == '$' || b == '^' || b == '@') {
       const size_t used = i + 1;
+      if (in[2] == '<' && b == 'M') return wheel(params[0], used);  // an SGR mouse press
       if (in[2] == '<' || b == 'M' || b == 'm' || b == 'I' || b == 'O')
-        return {std::nullopt, used};  // mouse reports and focus events
+        return {std::nullopt, used};  // other mouse reports and focus events
+      if (b == 'R' && in[2] != '?' && count == 2 && params[0] > 1) {
+        DecodedKey report{std::nullopt, used};  // not F3 with modifiers, which comes as row 1
+        report.report = CursorReport{params[0], params[1]};
+        return report;
+      }
       int mods = count >= 2 && params[1] >= 2 ? params[1] - 1 : 0;
       if (b == '^') mods |= Ctrl;  // rxvt marks modifiers with the final byte
       if (b == '$') mods |= Shift;
@@ -240,4 +258,4 @@ DecodedKey decodeKey(std::string_view in, bool complete) {
   return {altKey(second), 2};
 }
 
-}  // namespace console
+}  // namespace terminal

@@ -1,11 +1,11 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using console::decodeKey;
 using console::KeyEvent;
+using terminal::decodeKey;
 
 struct Case {
   const char* bytes;
@@ -76,7 +76,11 @@ TEST(KeyDecoder, SequencesBecomePcKeys) {
       {"\x1bOM", {0x0D, 0x1C}},
       // non-ASCII input: its code page 437 byte when there is one
       {"\xc3\xa9", {0x82, 0}},
+      {"\xc3\x9c", {0x9A, 0}},  // Ü, so that "Über" keeps its first letter
+      {"\xc2\xbd", {0xAB, 0}},  // ½
+      {"\xe2\x96\x91", {0xB0, 0}},
       {"\xe2\x82\xac", {0, 0}},
+      {"\x1b[1;2R", {0, 0x56}},  // Shift+F3, not a cursor report
   };
   for (const auto& c : cases) {
     const std::string bytes = c.bytes;
@@ -100,11 +104,39 @@ TEST(KeyDecoder, LoneEscWaitsOnlyUntilInputPauses) {
 }
 
 TEST(KeyDecoder, SequencesWithoutAPcKeyAreDropped) {
-  for (const std::string bytes : {"\x1b[<0;10;5M", "\x1b[I", "\x1b[99~", "\x1b[M ab"}) {
+  for (const std::string bytes :
+       {"\x1b[<0;10;5M", "\x1b[<0;10;5m", "\x1b[<66;1;1M", "\x1b[<64;3;3m", "\x1b[I", "\x1b[99~", "\x1b[M ab"}) {
     const auto decoded = decodeKey(bytes, false);
     EXPECT_FALSE(decoded.key) << testing::PrintToString(bytes);
     EXPECT_EQ(decoded.consumed, bytes.size()) << testing::PrintToString(bytes);
   }
+}
+
+// A wheel notch, in the SGR and the X10 mouse encodings, with or without modifiers, is three
+// presses of Up or Down.
+TEST(KeyDecoder, WheelNotchesAreThreeLineKeys) {
+  struct Wheel {
+    const char* bytes;
+    uint8_t scan;
+  };
+  for (const Wheel w : {Wheel{"\x1b[<64;10;5M", 0x48}, Wheel{"\x1b[<65;80;25M", 0x50}, Wheel{"\x1b[<80;1;1M", 0x48},
+                        Wheel{"\x1b[M`!!", 0x48}, Wheel{"\x1b[Ma!!", 0x50}}) {
+    const std::string bytes = w.bytes;
+    const auto decoded = decodeKey(bytes, false);
+    ASSERT_TRUE(decoded.key) << testing::PrintToString(bytes);
+    EXPECT_EQ(*decoded.key, (KeyEvent{0, w.scan})) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.repeat, 3) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.consumed, bytes.size()) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(KeyDecoder, CursorReportsAreNotKeys) {
+  const auto report = decodeKey("\x1b[25;3Rx", false);
+  EXPECT_FALSE(report.key);
+  ASSERT_TRUE(report.report);
+  EXPECT_EQ(report.report->row, 25);
+  EXPECT_EQ(report.report->column, 3);
+  EXPECT_EQ(report.consumed, 7u);
 }
 
 }  // namespace

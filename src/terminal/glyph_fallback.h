@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace console {
+namespace terminal {
 
 enum class LineDrawing : uint8_t {
   none,
@@ -44,4 +44,4 @@ struct Fallback {
 // For every byte: ASCII bytes 0x20-0x7E stand for themselves.
 Fallback glyphFallback(uint8_t byte);
 
-}  // namespace console
+}  // namespace terminal

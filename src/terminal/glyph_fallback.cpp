@@ -1,8 +1,8 @@
-#include "console/glyph_fallback.h"
+#include "terminal/glyph_fallback.h"
 
 #include <array>
 
-namespace console {
+namespace terminal {
 
 namespace {
 
@@ -55,4 +55,4 @@ constexpr std::array<Fallback, 256> table = [] {
 
 Fallback glyphFallback(uint8_t byte) { return table[byte]; }
 
-}  // namespace console
+}  // namespace terminal

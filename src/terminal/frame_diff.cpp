@@ -1,0 +1,660 @@
+// The frame writer: a pure function of the frame the terminal shows, the next frame and the
+// terminal's capabilities. It finds a body scroll by comparing rows (as mosh's display does),
+// keeps the scroll region it set, writes each changed row by the cheapest of a few plans and
+// parks the cursor.
+#include "terminal/frame_diff.h"
+
+#include <term.h>
+
+#include <algorithm>
+#include <cstring>
+
+#undef bell
+#undef lines
+#undef columns
+
+namespace terminal {
+
+namespace {
+
+constexpr char Esc = '\x1b';
+
+std::string expand(const std::string& cap, int a, int b = 0) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s ? std::string(s) : std::string();
+}
+
+// The parameters of a plain SGR (ESC [ params m), or false.
+bool sgrParams(const std::string& s, std::string& params) {
+  if (s.size() < 3 || s[0] != Esc || s[1] != '[' || s.back() != 'm') return false;
+  params = s.substr(2, s.size() - 3);
+  return params.find_first_not_of("0123456789;") == std::string::npos && !params.empty();
+}
+
+}  // namespace
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// ---- Sequences ----
+
+Sequences::Sequences(const Capabilities& caps) : caps_(caps) {
+  const int colours = std::min(caps.colors, 16);
+  merged_ = true;
+  for (int i = 0; i < colours; ++i) {
+    fgString_[i] = expand(caps.setaf, i);
+    bgString_[i] = expand(caps.setab, i);
+    merged_ = merged_ && sgrParams(fgString_[i], fgParam_[i]) && sgrParams(bgString_[i], bgParam_[i]);
+  }
+  for (auto [cap, param] : {std::pair{&caps.bold, &boldParam_}, std::pair{&caps.blink, &blinkParam_},
+                            std::pair{&caps.rev, &revParam_}, std::pair{&caps.smul, &ulParam_}})
+    merged_ = merged_ && (cap->empty() || sgrParams(*cap, *param));
+  for (size_t i = 0; i + 1 < caps.acsc.size(); i += 2)
+    acs_[static_cast<uint8_t>(caps.acsc[i]) & 0x7F] = caps.acsc[i + 1];
+}
+
+const std::string& Sequences::cached(std::vector<std::string>& cache, const std::string& cap, int n) {
+  if (n < 0) n = 0;
+  if (static_cast<size_t>(n) >= cache.size()) cache.resize(static_cast<size_t>(n) + 1);
+  std::string& s = cache[static_cast<size_t>(n)];
+  if (s.empty() && !cap.empty()) s = expand(cap, n);
+  return s;
+}
+
+const std::string& Sequences::cup(int row, int column) {
+  std::string& s = cup_[row * 1024 + column];
+  if (s.empty()) s = expand(caps_.cup, row, column);
+  return s;
+}
+
+std::string Sequences::csr(int top, int bottom) const { return expand(caps_.csr, top, bottom); }
+
+bool Sequences::pen(std::string& out, Pen from, bool known, Pen to) const {
+  from.attrs &= 0x0F;
+  to.attrs &= 0x0F;
+  if (known && from == to) return false;
+  const bool reset = !known || (from.attrs & ~to.attrs) || (to.fg == DefaultColour && from.fg != DefaultColour) ||
+                     (to.bg == DefaultColour && from.bg != DefaultColour);
+  const uint8_t add = reset ? to.attrs : static_cast<uint8_t>(to.attrs & ~from.attrs);
+  const bool fg = to.fg != DefaultColour && (reset || to.fg != from.fg);
+  const bool bg = to.bg != DefaultColour && (reset || to.bg != from.bg);
+  if (merged_) {
+    const size_t start = out.size();
+    out += Esc;
+    out += '[';
+    auto param = [&](const std::string& p) {
+      if (out.size() > start + 2) out += ';';
+      out += p;
+    };
+    if (reset && (add || fg || bg)) param("0");
+    if (add & attr::Bold) param(boldParam_);
+    if (add & attr::Blink) param(blinkParam_);
+    if (add & attr::Reverse) param(revParam_);
+    if (add & attr::Underline) param(ulParam_);
+    if (fg) param(fgParam_[to.fg & 15]);
+    if (bg) param(bgParam_[to.bg & 15]);
+    out += 'm';
+    return false;
+  }
+  if (reset) out += caps_.sgr0;
+  if (add & attr::Bold) out += caps_.bold;
+  if (add & attr::Blink) out += caps_.blink;
+  if (add & attr::Reverse) out += caps_.rev;
+  if (add & attr::Underline) out += caps_.smul;
+  if (fg) out += fgString_[to.fg & 15];
+  if (bg) out += bgString_[to.bg & 15];
+  return reset;
+}
+
+// ---- The writer ----
+
+namespace {
+
+// Where the terminal's cursor and rendition stand while a frame is written.
+struct State {
+  int row = -1, column = -1;  // column -1 with a row: at the right edge, a wrap pending
+  Pen pen;
+  bool penKnown = false;
+  bool lineDrawing = false;
+};
+
+class Writer {
+ public:
+  Writer(Shown& shown, Sequences& seq) : s_(shown), seq_(seq), caps_(seq.caps()) {}
+
+  void write(const Frame& next, std::string& out);
+
+ private:
+  // Vertical relative moves stop at the scroll region's margins, and a line feed at the
+  // bottom margin scrolls: they are used only where they cannot meet a margin.
+  bool canMoveDown(int from, int to) const {
+    return s_.regionTop >= 0 && !(from <= s_.regionBottom && to > s_.regionBottom);
+  }
+  bool canMoveUp(int from, int to) const { return s_.regionTop >= 0 && !(from >= s_.regionTop && to < s_.regionTop); }
+
+  void vertical(std::string& out, int from, int to);
+  void horizontal(std::string& out, int from, int to);
+  void move(std::string& out, State& st, int row, int column) {
+    if (st.row != row || st.column != column) moveFrom(out, st, row, column);
+  }
+  void moveFrom(std::string& out, State& st, int row, int column);
+  void put(std::string& out, State& st, int row, int column, const TermCell& cell) {
+    // The common case inline: the cursor there already, the same pen, a plain character.
+    if (st.row == row && st.column == column && st.penKnown && !(cell.pen.attrs & attr::LineDrawing) &&
+        !st.lineDrawing && st.pen.fg == cell.pen.fg && st.pen.bg == cell.pen.bg && st.pen.attrs == cell.pen.attrs &&
+        cell.glyph < 0x80 && column + 1 < s_.terminalColumns) {
+      out += static_cast<char>(cell.glyph);
+      st.column = column + 1;
+      return;
+    }
+    putSlow(out, st, row, column, cell);
+  }
+  void putSlow(std::string& out, State& st, int row, int column, const TermCell& cell);
+  void setPen(std::string& out, State& st, Pen pen) {
+    if (st.penKnown && (st.pen.attrs & 0x0F) == (pen.attrs & 0x0F) && st.pen.fg == pen.fg && st.pen.bg == pen.bg)
+      return;
+    const bool sgr0 = seq_.pen(out, st.pen, st.penKnown, pen);
+    if (sgr0 && !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos) st.lineDrawing = false;
+    st.pen = {pen.fg, pen.bg, static_cast<uint8_t>(pen.attrs & 0x0F)};
+    st.penKnown = true;
+  }
+  // The pen whose erase gives this cell, when an erase can give it.
+  bool erasable(const TermCell& cell, Pen& pen) const {
+    if (cell.glyph != U' ' || (cell.pen.attrs & 0x1F)) return false;
+    if (!caps_.bce && !(cell.pen.fg == DefaultColour && cell.pen.bg == DefaultColour)) return false;
+    pen = cell.pen;
+    return true;
+  }
+  TermCell erasedBy(Pen pen) const { return caps_.bce ? erased(pen) : erased(Pen{}); }
+  void clearScreen(const Frame& next, std::string& out);
+  bool scroll(const Frame& next, std::string& out);
+  void writeRow(const Frame& next, int row, std::string& out);
+  // One plan for a row: from column `elAt` on (if >= 0) the tail is erased in `elPen` first.
+  void planRow(const Frame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
+               std::string& out);
+
+  uint64_t hashRow(const TermCell* row) const {
+    uint64_t h = 1469598103934665603ull;
+    for (int c = 0; c < width_; ++c) {
+      uint64_t word;
+      std::memcpy(&word, &row[c], sizeof word);
+      h = (h ^ word) * 1099511628211ull;
+    }
+    return h;
+  }
+
+  Shown& s_;
+  Sequences& seq_;
+  const Capabilities& caps_;
+  int width_ = 0;  // columns of the frame
+  uint64_t nextHash_[MaxRows] = {};
+  uint32_t nextHashKnown_ = 0;
+};
+
+void Writer::vertical(std::string& out, int from, int to) {
+  if (from == to) return;
+  std::string best = seq_.vpa(to);
+  auto consider = [&](std::string candidate) {
+    if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) best = std::move(candidate);
+  };
+  const int n = std::abs(to - from);
+  if (to > from && canMoveDown(from, to)) {
+    consider(seq_.cud(n));
+    if (!caps_.cud1.empty() && n <= 4) {
+      std::string steps;
+      for (int i = 0; i < n; ++i) steps += caps_.cud1;
+      consider(steps);
+    }
+  } else if (to < from && canMoveUp(from, to)) {
+    consider(seq_.cuu(n));
+    if (!caps_.cuu1.empty() && n <= 4) {
+      std::string steps;
+      for (int i = 0; i < n; ++i) steps += caps_.cuu1;
+      consider(steps);
+    }
+  }
+  out += best;
+}
+
+void Writer::horizontal(std::string& out, int from, int to) {
+  if (from == to) return;
+  std::string best = seq_.hpa(to);
+  auto consider = [&](std::string candidate) {
+    if (best.empty() || candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (to == 0 && !caps_.cr.empty()) consider(caps_.cr);
+  if (to < from) {
+    const int n = from - to;
+    if (!caps_.cub.empty()) consider(seq_.cub(n));
+    if (!caps_.cub1.empty() && n <= 4) {
+      std::string steps;
+      for (int i = 0; i < n; ++i) steps += caps_.cub1;
+      consider(steps);
+    }
+    if (!caps_.cr.empty() && !caps_.cuf.empty() && to > 0) consider(caps_.cr + seq_.cuf(to));
+  } else {
+    const int n = to - from;
+    if (!caps_.cuf.empty()) consider(seq_.cuf(n));
+    if (!caps_.cuf1.empty() && n <= 2) {
+      std::string steps;
+      for (int i = 0; i < n; ++i) steps += caps_.cuf1;
+      consider(steps);
+    }
+  }
+  out += best;
+}
+
+void Writer::moveFrom(std::string& out, State& st, int row, int column) {
+  std::string best = seq_.cup(row, column);
+  if (row == 0 && column == 0 && !caps_.home.empty() && caps_.home.size() < best.size()) best = caps_.home;
+  // From where the cursor is: a wrap pending at the right edge is put right by a carriage return.
+  if (st.row >= 0 && (st.column >= 0 || !caps_.cr.empty())) {
+    std::string relative = st.column >= 0 ? std::string() : caps_.cr;
+    const int from = std::max(st.column, 0);
+    const size_t start = relative.size();
+    vertical(relative, st.row, row);
+    const bool verticalDone = st.row == row || relative.size() > start;
+    const size_t mid = relative.size();
+    horizontal(relative, from, column);
+    const bool horizontalDone = from == column || relative.size() > mid;
+    if (verticalDone && horizontalDone && relative.size() < best.size()) best = std::move(relative);
+  }
+  out += best;
+  st.row = row;
+  st.column = column;
+}
+
+void Writer::putSlow(std::string& out, State& st, int row, int column, const TermCell& cell) {
+  move(out, st, row, column);
+  setPen(out, st, cell.pen);
+  const bool drawing = cell.pen.attrs & attr::LineDrawing;
+  if (drawing != st.lineDrawing) {
+    out += drawing ? caps_.smacs : caps_.rmacs;
+    st.lineDrawing = drawing;
+  }
+  if (drawing) {
+    const char c = seq_.lineDrawing(static_cast<char>(cell.glyph));
+    out += c ? c : static_cast<char>(cell.glyph);
+  } else {
+    appendUtf8(out, cell.glyph);
+  }
+  if (column + 1 >= s_.terminalColumns) {
+    st.column = -1;  // at the right edge: where the next character goes depends on the terminal
+    if (!caps_.xenl) st.row = -1;
+  } else {
+    st.column = column + 1;
+  }
+}
+
+void Writer::planRow(const Frame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
+                     std::string& out) {
+  const TermCell* want = &next.at(row, 0);
+  int last = width_;  // cells from here on are left to the erase
+  if (elAt >= 0) {
+    if (elFirst) {
+      move(out, st, row, elAt);
+      setPen(out, st, elPen);
+      if (st.lineDrawing && !caps_.rmacs.empty()) {  // the erase is the same either way; keep the set simple
+        out += caps_.rmacs;
+        st.lineDrawing = false;
+      }
+      out += caps_.el;
+      for (int c = elAt; c < width_; ++c) cells[c] = erasedBy(elPen);
+    } else {
+      last = elAt;
+    }
+  }
+  const bool skipCorner = caps_.am && !caps_.xenl && row == s_.terminalRows - 1 && width_ == s_.terminalColumns;
+  int c = 0;
+  while (c < last) {
+    if (cells[c] == want[c] || (skipCorner && c == width_ - 1)) {
+      ++c;
+      continue;
+    }
+    // A changed cell: write it, then decide for the unchanged cells up to the next change
+    // whether writing them again costs less than moving over them.
+    put(out, st, row, c, want[c]);
+    cells[c] = want[c];
+    int gap = c + 1;
+    while (gap < last && cells[gap] == want[gap]) ++gap;
+    if (gap < last && gap > c + 1 && gap - c <= 8 && st.column == c + 1) {  // past 8 cells a move is shorter
+      std::string over;
+      State through = st;
+      for (int g = c + 1; g < gap; ++g) put(over, through, row, g, want[g]);
+      std::string jump;
+      State moved = st;
+      move(jump, moved, row, gap);
+      if (over.size() <= jump.size()) {
+        out += over;
+        st = through;
+      }
+    }
+    c = gap;
+  }
+  if (elAt >= 0 && !elFirst) {
+    bool needed = false;
+    for (int k = elAt; k < width_; ++k) needed = needed || !(cells[k] == want[k]);
+    if (needed) {
+      move(out, st, row, elAt);
+      setPen(out, st, elPen);
+      out += caps_.el;
+      for (int k = elAt; k < width_; ++k) cells[k] = erasedBy(elPen);
+    }
+  }
+}
+
+void Writer::writeRow(const Frame& next, int row, std::string& out) {
+  TermCell* shownRow = &s_.frame.at(row, 0);
+  const TermCell* want = &next.at(row, 0);
+  if (std::memcmp(shownRow, want, sizeof(TermCell) * static_cast<size_t>(width_)) == 0) return;
+  s_.hashKnown &= ~(1u << row);
+  int first = 0;
+  while (first < width_ && shownRow[first] == want[first]) ++first;
+  if (first == width_) return;
+
+  State base{s_.cursorRow, s_.cursorColumn, s_.pen, s_.penKnown, s_.lineDrawing};
+  // The erasable tail: the cells at the end of the row that an erase to the end of the line gives.
+  int tail = width_;
+  Pen tailPen{};
+  if (!caps_.el.empty() && erasable(want[width_ - 1], tailPen)) {
+    if (width_ == s_.terminalColumns || (tailPen.fg == DefaultColour && tailPen.bg == DefaultColour)) {
+      tail = width_ - 1;
+      while (tail > 0 && want[tail - 1] == want[width_ - 1]) --tail;
+    }
+  }
+
+  std::string best;
+  State bestState;
+  std::array<TermCell, MaxColumns> bestCells{};
+  bool have = false;
+  auto attempt = [&](int elAt, bool elFirst) {
+    std::string plan;
+    State st = base;
+    std::array<TermCell, MaxColumns> cells{};
+    std::copy(shownRow, shownRow + width_, cells.begin());
+    planRow(next, row, st, cells.data(), elAt, tailPen, elFirst, plan);
+    if (!have || plan.size() < best.size()) {
+      best = std::move(plan);
+      bestState = st;
+      bestCells = cells;
+      have = true;
+    }
+  };
+  int firstTailChange = std::max(tail, first);
+  while (firstTailChange < width_ && shownRow[firstTailChange] == want[firstTailChange]) ++firstTailChange;
+  // Blanks written one by one to the end of the row never beat an erase once there are a few.
+  if (firstTailChange == width_ || tail >= width_ - 3) attempt(-1, false);
+  if (tail < width_) {
+    if (firstTailChange < width_) attempt(firstTailChange, false);
+    // Erase from the first change, then write what stands before the tail.
+    if (first < tail) attempt(first, true);
+  } else if (!caps_.el.empty()) {
+    // The row ends in something else: erasing first in the row's commonest blank pen can still pay.
+    Pen p{}, found{};
+    int count = 0;
+    for (int c = first; c < width_; ++c)
+      if (erasable(want[c], found) && (count == 0 || found == p)) {
+        p = found;
+        ++count;
+      }
+    if (count > 8 && (width_ == s_.terminalColumns || (p.fg == DefaultColour && p.bg == DefaultColour))) {
+      tailPen = p;
+      attempt(first, true);
+    }
+  }
+  out += best;
+  std::copy(bestCells.begin(), bestCells.begin() + width_, shownRow);
+  s_.cursorRow = bestState.row;
+  s_.cursorColumn = bestState.column;
+  s_.pen = bestState.pen;
+  s_.penKnown = bestState.penKnown;
+  s_.lineDrawing = bestState.lineDrawing;
+}
+
+void Writer::clearScreen(const Frame& next, std::string& out) {
+  // Cleared in the frame's commonest blank colours where the terminal erases in the current
+  // colours and the frame covers it, so that the blanks of the body cost nothing.
+  Pen fill{};
+  if (caps_.bce && next.rows == s_.terminalRows && next.columns == s_.terminalColumns) {
+    int counts[17][17] = {};
+    int best = 0;
+    for (int r = 0; r < next.rows; ++r)
+      for (int c = 0; c < next.columns; ++c) {
+        Pen p;
+        if (!erasable(next.at(r, c), p)) continue;
+        const int f = p.fg == DefaultColour ? 16 : p.fg & 15, b = p.bg == DefaultColour ? 16 : p.bg & 15;
+        if (++counts[f][b] > best) {
+          best = counts[f][b];
+          fill = {p.fg, p.bg, 0};
+        }
+      }
+  }
+  if (!caps_.csr.empty()) {
+    out += seq_.csr(0, s_.terminalRows - 1);
+    s_.regionTop = 0;
+    s_.regionBottom = s_.terminalRows - 1;
+  }
+  State st{-1, -1, s_.pen, s_.penKnown, s_.lineDrawing};
+  if (st.lineDrawing) {
+    out += caps_.rmacs;
+    st.lineDrawing = false;
+  }
+  setPen(out, st, fill);
+  out += caps_.clear;
+  s_.pen = st.pen;
+  s_.penKnown = true;
+  s_.lineDrawing = st.lineDrawing;
+  s_.cursorRow = 0;
+  s_.cursorColumn = 0;
+  s_.frame.rows = next.rows;
+  s_.frame.columns = next.columns;
+  s_.hashKnown = 0;
+  for (int r = 0; r < next.rows; ++r)
+    for (int c = 0; c < next.columns; ++c) s_.frame.at(r, c) = erasedBy(fill);
+  s_.known = true;
+}
+
+// A scroll of part of the screen, where rows of the next frame stand a few rows up or down in
+// the shown one; done with the scroll region when it saves more than it costs.
+bool Writer::scroll(const Frame& next, std::string& out) {
+  if (caps_.csr.empty() || caps_.ind.empty() || caps_.ri.empty() || next.columns > s_.terminalColumns) return false;
+  // On a wider terminal the rows scroll their whole width: the columns right of the frame stay
+  // blank in the default colours only if the rows come in so.
+  const bool wider = next.columns < s_.terminalColumns;
+  const int rows = next.rows;
+  // Rows are compared by a hash first: a scroll is looked for at every shift. The shown rows'
+  // hashes are kept from frame to frame; the next frame's are made for its changed rows only.
+  const size_t rowBytes = sizeof(TermCell) * static_cast<size_t>(width_);
+  auto shownHash = [&](int r) {
+    if (!(s_.hashKnown >> r & 1)) {
+      s_.rowHash[static_cast<size_t>(r)] = hashRow(&s_.frame.at(r, 0));
+      s_.hashKnown |= 1u << r;
+    }
+    return s_.rowHash[static_cast<size_t>(r)];
+  };
+  bool changed[MaxRows];
+  bool anyChange = false;
+  for (int r = 0; r < rows; ++r) {
+    changed[r] = std::memcmp(&next.at(r, 0), &s_.frame.at(r, 0), rowBytes) != 0;
+    anyChange = anyChange || changed[r];
+    if (changed[r]) {
+      nextHash_[r] = hashRow(&next.at(r, 0));
+      nextHashKnown_ |= 1u << r;
+    }
+  }
+  if (!anyChange) return false;
+  auto nextHash = [&](int r) { return changed[r] ? nextHash_[r] : shownHash(r); };
+  // The shifts worth weighing: those that bring some changed row from where the shown frame has it.
+  bool shifts[2 * MaxRows] = {};
+  bool anyMatch = false;
+  for (int r = 0; r < rows; ++r)
+    if (changed[r])
+      for (int k = 0; k < rows; ++k)
+        if (k != r && nextHash_[r] == shownHash(k)) {
+          shifts[k - r + MaxRows] = true;
+          anyMatch = true;
+        }
+  if (!anyMatch) return false;         // no changed row stands elsewhere in the shown frame
+  auto rowEqual = [&](int a, int b) {  // next row a, shown row b
+    return nextHash(a) == shownHash(b) && std::memcmp(&next.at(a, 0), &s_.frame.at(b, 0), rowBytes) == 0;
+  };
+  int costs[MaxRows];
+  for (int r = 0; r < rows; ++r) costs[r] = changed[r] ? -1 : 0;
+  auto cost = [&](int r) {
+    if (costs[r] < 0) {
+      int n = 0;
+      const TermCell *want = &next.at(r, 0), *have = &s_.frame.at(r, 0);
+      for (int c = 0; c < width_; ++c) {
+        uint64_t a, b;
+        std::memcpy(&a, &want[c], sizeof a);
+        std::memcpy(&b, &have[c], sizeof b);
+        n += a != b;
+      }
+      costs[r] = n;
+    }
+    return costs[r];
+  };
+
+  int bestGain = 0, bestTop = 0, bestBottom = 0, bestShift = 0;  // shift > 0: content moves up
+  for (int shift = -(rows - 1); shift <= rows - 1; ++shift) {
+    if (shift == 0 || !shifts[shift + MaxRows]) continue;
+    int r = 0;
+    while (r < rows) {
+      const int from = r + shift;
+      if (from < 0 || from >= rows || !rowEqual(r, from)) {
+        ++r;
+        continue;
+      }
+      int a = r;
+      while (r < rows && r + shift >= 0 && r + shift < rows && rowEqual(r, r + shift)) ++r;
+      const int b = r - 1;  // next rows a..b are shown rows a+shift..b+shift
+      const int top = shift > 0 ? a : a + shift, bottom = shift > 0 ? b + shift : b;
+      int gain = 0;
+      for (int k = a; k <= b; ++k) gain += cost(k);
+      const int n = std::abs(shift);
+      for (int k = 0; k < n; ++k) {  // the rows that come in blank
+        const int in = shift > 0 ? bottom - k : top + k;
+        gain -= width_ / 2 - cost(in) / 2;  // a rough guess: a blank row costs about half a row more or less
+      }
+      const bool regionKept = s_.regionTop == top && s_.regionBottom == bottom;
+      gain -= (regionKept ? 0 : 20) + 6 + n;  // a new region, and the one it replaces set again later
+      if (gain > bestGain) {
+        bestGain = gain;
+        bestTop = top;
+        bestBottom = bottom;
+        bestShift = shift;
+      }
+    }
+  }
+  if (bestGain <= 0) return false;
+
+  State st{s_.cursorRow, s_.cursorColumn, s_.pen, s_.penKnown, s_.lineDrawing};
+  if (s_.regionTop != bestTop || s_.regionBottom != bestBottom) {
+    out += seq_.csr(bestTop, bestBottom);
+    s_.regionTop = bestTop;
+    s_.regionBottom = bestBottom;
+    st.row = st.column = -1;  // setting the region homes the cursor on some terminals
+  }
+  const int n = std::abs(bestShift);
+  // The rows that come in are erased in the current colours: choose those of the first of them.
+  const int firstIn = bestShift > 0 ? bestBottom - n + 1 : bestTop;
+  // Emulators differ in what else of the pen a scrolled-in row takes: scroll with colours only.
+  // Without bce the terminal erases in its default colours whatever the pen: say so to it too.
+  Pen fill = st.penKnown && caps_.bce && !wider ? Pen{st.pen.fg, st.pen.bg, 0} : Pen{};
+  if (caps_.bce && !wider && !erasable(next.at(firstIn, width_ - 1), fill)) fill = {fill.fg, fill.bg, 0};
+  setPen(out, st, fill);
+  const int column = st.column >= 0 ? st.column : 0;
+  move(out, st, bestShift > 0 ? bestBottom : bestTop, column);
+  if (bestShift > 0) {
+    std::string steps;
+    for (int i = 0; i < n; ++i) steps += caps_.ind;
+    out += !caps_.indn.empty() && seq_.indn(n).size() < steps.size() ? seq_.indn(n) : steps;
+  } else {
+    std::string steps;
+    for (int i = 0; i < n; ++i) steps += caps_.ri;
+    out += !caps_.rin.empty() && seq_.rin(n).size() < steps.size() ? seq_.rin(n) : steps;
+  }
+  const TermCell blank = erasedBy(st.pen);
+  for (int step = 0; step <= bestBottom - bestTop; ++step) {
+    const int row = bestShift > 0 ? bestTop + step : bestBottom - step;
+    const int from = row + bestShift;
+    TermCell* dest = &s_.frame.at(row, 0);
+    if (from >= bestTop && from <= bestBottom)
+      std::copy(&s_.frame.at(from, 0), &s_.frame.at(from, 0) + width_, dest);
+    else
+      std::fill(dest, dest + width_, blank);
+  }
+  for (int step = 0; step <= bestBottom - bestTop; ++step) {
+    const int row = bestShift > 0 ? bestTop + step : bestBottom - step;
+    const int from = row + bestShift;
+    const bool known = from >= bestTop && from <= bestBottom && (s_.hashKnown >> from & 1);
+    if (known) s_.rowHash[static_cast<size_t>(row)] = s_.rowHash[static_cast<size_t>(from)];
+    s_.hashKnown = known ? s_.hashKnown | 1u << row : s_.hashKnown & ~(1u << row);
+  }
+  s_.cursorRow = st.row;
+  s_.cursorColumn = st.column;
+  s_.pen = st.pen;
+  s_.penKnown = st.penKnown;
+  s_.lineDrawing = st.lineDrawing;
+  return true;
+}
+
+void Writer::write(const Frame& next, std::string& out) {
+  width_ = next.columns;
+  if (!s_.known || s_.frame.rows != next.rows || s_.frame.columns != next.columns) clearScreen(next, out);
+  scroll(next, out);
+  for (int r = 0; r < next.rows; ++r) writeRow(next, r, out);
+  State st{s_.cursorRow, s_.cursorColumn, s_.pen, s_.penKnown, s_.lineDrawing};
+  if (st.lineDrawing) {
+    out += caps_.rmacs;
+    st.lineDrawing = false;
+  }
+  const int row = std::clamp(next.cursorRow, 0, std::max(0, next.rows - 1));
+  const int column = std::clamp(next.cursorColumn, 0, std::max(0, next.columns - 1));
+  move(out, st, row, column);
+  if (next.cursorVisible != s_.cursorVisible) {
+    out += next.cursorVisible ? caps_.cnorm : caps_.civis;
+    s_.cursorVisible = next.cursorVisible;
+  }
+  for (int r = 0; r < next.rows; ++r)  // rows now as the next frame has them keep its hashes
+    if ((nextHashKnown_ >> r & 1) &&
+        std::memcmp(&s_.frame.at(r, 0), &next.at(r, 0), sizeof(TermCell) * static_cast<size_t>(width_)) == 0) {
+      s_.rowHash[static_cast<size_t>(r)] = nextHash_[r];
+      s_.hashKnown |= 1u << r;
+    }
+  s_.cursorRow = st.row;
+  s_.cursorColumn = st.column;
+  s_.lineDrawing = false;
+  s_.frame.cursorRow = row;
+  s_.frame.cursorColumn = column;
+  s_.frame.cursorVisible = next.cursorVisible;
+}
+
+}  // namespace
+
+void diff(Shown& shown, const Frame& next, Sequences& seq, std::string& out) { Writer(shown, seq).write(next, out); }
+
+std::string diff(Shown& shown, const Frame& next, const Capabilities& caps) {
+  Sequences seq(caps);
+  std::string out;
+  diff(shown, next, seq, out);
+  return out;
+}
+
+}  // namespace terminal

@@ -1,0 +1,33 @@
+// Terminal input bytes to PC key presses: the sequences of xterm, VT220, rxvt, the Linux
+// console, tmux and screen become the character and scan codes the PC keyboard gives.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace terminal {
+
+using console::KeyEvent;
+
+// A cursor position report (ESC [ row ; column R), the answer to the width probe.
+struct CursorReport {
+  int row = 0, column = 0;  // 1-based, as the terminal sends them
+};
+
+struct DecodedKey {
+  DecodedKey() = default;
+  DecodedKey(std::optional<KeyEvent> k, size_t c) : key(k), consumed(c) {}
+  std::optional<KeyEvent> key;         // none for a sequence that means no PC key (a mouse report, say)
+  size_t consumed = 0;                 // 0: the bytes so far may begin a longer sequence; wait for more
+  int repeat = 1;                      // a wheel notch is three presses of Up or Down
+  std::optional<CursorReport> report;  // set for ESC [ row ; column R with a row other than 1
+};
+
+// Decodes the first key in `input`. With `complete`, no more bytes are coming soon, so a
+// prefix is decided now: a lone ESC is the Esc key.
+DecodedKey decodeKey(std::string_view input, bool complete);
+
+}  // namespace terminal

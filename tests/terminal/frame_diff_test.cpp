@@ -1,0 +1,235 @@
+// The frame writer without a terminal: for pairs of frames, random and from the viewer's own
+// operations, libvterm shows exactly the next frame after the bytes, cell by cell and the cursor.
+#include "terminal/frame_diff.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/test_document.h"
+#include "terminal/capabilities.h"
+#include "terminal/cell_style.h"
+#include "terminal/vterm_oracle.h"
+
+namespace {
+
+using terminal::Capabilities;
+using terminal::Frame;
+using terminal::Pen;
+using terminal::Shown;
+using terminal::TermCell;
+namespace keys = testing_support::keys;
+
+Capabilities load(const char* term) {
+  Capabilities caps;
+  std::string problem;
+  EXPECT_TRUE(Capabilities::load(term, caps, problem)) << term << ": " << problem;
+  return caps;
+}
+
+// A writer and the terminal it writes to, frame after frame.
+struct Session {
+  Session(const Capabilities& c, int rows, int columns) : caps(c), seq(c), vt(rows, columns) {
+    shown.terminalRows = rows;
+    shown.terminalColumns = columns;
+  }
+  size_t show(const Frame& next, const std::string& what) {
+    std::string out;
+    terminal::diff(shown, next, seq, out);
+    vt.feed(out);
+    for (const auto& fault : vt.compare(next)) ADD_FAILURE() << what << ": " << fault;
+    for (int r = 0; r < next.rows; ++r)  // the writer knows what it has shown
+      for (int c = 0; c < next.columns; ++c)
+        if (!(shown.frame.at(r, c) == next.at(r, c))) {
+          ADD_FAILURE() << what << ": the writer takes cell " << r << "," << c << " for another";
+          return out.size();
+        }
+    return out.size();
+  }
+  Capabilities caps;
+  terminal::Sequences seq;
+  vterm_oracle::Terminal vt;
+  Shown shown;
+};
+
+// Random frames with runs of a few pens and glyphs, so that erases, gaps and scrolls all matter.
+struct RandomFrames {
+  RandomFrames(unsigned seed, bool lineDrawing, bool monochrome, unsigned colours = 16)
+      : rng(seed), drawing(lineDrawing) {
+    for (int i = 0; i < 6; ++i) {
+      Pen p;
+      if (!monochrome) {
+        p.fg = static_cast<uint8_t>(rng() % colours);
+        p.bg = static_cast<uint8_t>(rng() % 8);
+      }
+      if (rng() % 3 == 0) p.attrs = static_cast<uint8_t>(rng() % 16);
+      pens.push_back(p);
+    }
+    pens.push_back(Pen{});
+  }
+  TermCell cell() {
+    static constexpr char32_t glyphs[] = {U' ', U' ',      U' ',      U'a',      U'Z',
+                                          U'~', U'\u2500', U'\u2551', U'\u00e9', U'\u263a'};
+    TermCell c{glyphs[rng() % std::size(glyphs)], pens[rng() % pens.size()]};
+    if (drawing && rng() % 8 == 0) {
+      c.glyph = U"qxlkjmtuvwn"[rng() % 11];
+      c.pen.attrs |= terminal::attr::LineDrawing;
+    }
+    return c;
+  }
+  Frame fresh(int rows, int columns) {
+    Frame f;
+    f.rows = rows;
+    f.columns = columns;
+    for (int r = 0; r < rows; ++r) {
+      TermCell run = cell();
+      for (int c = 0; c < columns; ++c) {
+        if (rng() % 4 == 0) run = cell();
+        f.at(r, c) = run;
+      }
+    }
+    f.cursorRow = static_cast<int>(rng() % static_cast<unsigned>(rows));
+    f.cursorColumn = static_cast<int>(rng() % static_cast<unsigned>(columns));
+    return f;
+  }
+  // The frame after something like the viewer does: a region scrolled, a few cells or rows changed.
+  Frame change(Frame f) {
+    const int rows = f.rows;
+    if (rng() % 2) {
+      const int top = static_cast<int>(rng() % static_cast<unsigned>(rows));
+      const int bottom = top + static_cast<int>(rng() % static_cast<unsigned>(rows - top));
+      const int shift = 1 + static_cast<int>(rng() % 3);
+      const bool up = rng() % 2;
+      const TermCell fill = {U' ', pens[rng() % pens.size()]};
+      Frame before = f;
+      for (int r = top; r <= bottom; ++r) {
+        const int from = up ? r + shift : r - shift;
+        for (int c = 0; c < f.columns; ++c) f.at(r, c) = from >= top && from <= bottom ? before.at(from, c) : fill;
+      }
+    }
+    const int changes = static_cast<int>(rng() % 40);
+    for (int i = 0; i < changes; ++i)
+      f.at(static_cast<int>(rng() % static_cast<unsigned>(rows)),
+           static_cast<int>(rng() % static_cast<unsigned>(f.columns))) = cell();
+    if (rng() % 4 == 0) {
+      const int r = static_cast<int>(rng() % static_cast<unsigned>(rows));
+      const Frame other = fresh(rows, f.columns);
+      for (int c = 0; c < f.columns; ++c) f.at(r, c) = other.at(r, c);
+    }
+    f.cursorRow = static_cast<int>(rng() % static_cast<unsigned>(rows));
+    f.cursorColumn = static_cast<int>(rng() % static_cast<unsigned>(f.columns));
+    f.cursorVisible = rng() % 5 != 0;
+    return f;
+  }
+  std::mt19937 rng;
+  bool drawing;
+  std::vector<Pen> pens;
+};
+
+struct Terminal {
+  const char* term;
+  bool monochrome;
+  int rows, columns;
+  bool separateSgr = false;  // renditions that do not merge into one SGR
+};
+
+TEST(FrameDiff, RandomPairsOfFramesLookRightInLibvterm) {
+  for (const Terminal t : {Terminal{"xterm-256color", false, 25, 80}, Terminal{"xterm", false, 24, 80},
+                           Terminal{"xterm-256color", true, 25, 80}, Terminal{"xterm-256color", false, 30, 100},
+                           Terminal{"tmux-256color", false, 25, 80}, Terminal{"xterm-256color", false, 25, 80, true}}) {
+    Capabilities caps = load(t.term);
+    if (t.separateSgr) caps.smul = "\x1b[4:1m";  // a sub-parameter: not a plain SGR parameter
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+      RandomFrames random(seed, seed % 2 == 0, t.monochrome, caps.colors >= 16 ? 16 : 8);
+      Session session(caps, t.rows, t.columns);
+      session.vt.feed(caps.enacs);  // as the console does before it draws line by line
+      const int rows = std::min(t.rows, 25), columns = std::min(t.columns, 80);
+      Frame frame = random.fresh(rows, columns);
+      session.show(frame, std::string(t.term) + " seed " + std::to_string(seed) + " first");
+      for (int step = 0; step < 12 && !HasFailure(); ++step) {
+        frame = random.change(frame);
+        session.show(frame, std::string(t.term) + " seed " + std::to_string(seed) + " step " + std::to_string(step));
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// The frames the viewer really shows, one after each key, as a terminal of `rows` shows them.
+struct ViewerFrames {
+  std::vector<Frame> frames;
+};
+
+ViewerFrames viewerFrames(const std::string& text, const std::vector<console::KeyEvent>& keyList, int rows,
+                          const terminal::CellStyle& style) {
+  ViewerFrames out;
+  testing_support::Session session(text);
+  auto snapshot = [&] {
+    const console::ScreenModel& model = session.console.model();
+    Frame f;
+    f.rows = rows;
+    f.columns = 80;
+    const int offset = 25 - rows;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < 80; ++c) {
+        const console::Cell cell = model.cells[static_cast<size_t>(r + offset)][static_cast<size_t>(c)];
+        f.at(r, c) = style(cell.character, cell.attribute);
+      }
+    f.cursorRow = std::max(0, model.cursor.row - offset);
+    f.cursorColumn = model.cursor.column;
+    out.frames.push_back(f);
+  };
+  session.console.beforeKey = [&](int) { snapshot(); };
+  for (const auto& k : keyList) session.console.pushKey(k);
+  session.run();
+  return out;
+}
+
+TEST(FrameDiff, TheViewersOwnOperationsLookRightAndScrollAsRegions) {
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += (i % 7 == 3 ? "~1E" : "") + std::string("Line ") + std::to_string(i) + " of the text, words to fill it.\n";
+  const std::vector<console::KeyEvent> keyList = {
+      keys::PgDn,       keys::PgDn,       keys::Down,       keys::Down,       keys::Up,         keys::Up,
+      keys::Right,      keys::Left,       keys::End,        keys::Home,       keys::typed('f'), keys::typed('L'),
+      keys::typed('i'), keys::Left,       keys::Ins,        keys::typed('x'), keys::Del,        keys::Backspace,
+      keys::Esc,        keys::typed('n'), keys::typed('4'), keys::typed('2'), keys::Enter,      keys::typed('t'),
+      keys::Esc,        keys::Down,       keys::PgUp};
+  for (const Terminal t : {Terminal{"xterm-256color", false, 25, 80}, Terminal{"xterm-256color", false, 24, 80},
+                           Terminal{"xterm", false, 25, 80}, Terminal{"xterm-256color", true, 25, 80},
+                           Terminal{"xterm-256color", false, 30, 100}}) {
+    const Capabilities caps = load(t.term);
+    terminal::Sequences seq(caps);
+    terminal::StyleOptions options;
+    options.monochrome = t.monochrome;
+    options.colors = caps.colors;
+    options.pairs = caps.pairs;
+    const terminal::CellStyle style(options, seq);
+    const ViewerFrames frames = viewerFrames(text, keyList, std::min(t.rows, 25), style);
+    ASSERT_GE(frames.frames.size(), keyList.size());
+    Session session(caps, t.rows, t.columns);
+    std::vector<size_t> bytes;
+    for (size_t i = 0; i < frames.frames.size(); ++i)
+      bytes.push_back(session.show(frames.frames[i], std::string(t.term) + " rows " + std::to_string(t.rows) +
+                                                         " after key " + std::to_string(i)));
+    // Down and Up scroll the body as a region: the bytes are a fraction of a page's.
+    EXPECT_LT(bytes[3] * 4, bytes[1]) << t.term << ": Down cost " << bytes[3] << " against PgDn " << bytes[1];
+    EXPECT_LT(bytes[5] * 4, bytes[1]) << t.term << ": Up cost " << bytes[5] << " against PgDn " << bytes[1];
+  }
+}
+
+TEST(FrameDiff, AnUnknownScreenIsClearedAndWrittenWhole) {
+  const Capabilities caps = load("xterm-256color");
+  Session session(caps, 25, 80);
+  RandomFrames random(7, false, false);
+  const Frame frame = random.fresh(25, 80);
+  session.show(frame, "first");
+  session.vt.feed("\x1b[H\x1b[2Jgarbage\x1b[5;5H\x1b[7mmore");  // the display disturbed behind the writer's back
+  session.shown.known = false;
+  session.shown.penKnown = false;
+  session.shown.regionTop = session.shown.regionBottom = -1;
+  session.shown.cursorRow = session.shown.cursorColumn = -1;
+  session.show(frame, "repainted");
+}
+
+}  // namespace
