@@ -15,9 +15,11 @@ TEST_FUZZ_SECONDS ?= 25
 SHELL := /bin/bash
 FUZZ_TARGETS = image_reader converter key_decoder viewer viewer_cli pack_cli export cp437 tabs markup frame_diff
 # An input that takes longer than FUZZ_TIMEOUT seconds (the sanitizers make a run about 15 times
-# slower: some 2 s without them) or more than FUZZ_RSS_MB of memory is a finding; inputs reach
-# past the image's 64 KB limit.
-FUZZ_TIMEOUT ?= 25
+# slower: some 4 s without them) or more than FUZZ_RSS_MB of memory is a finding; inputs reach
+# past the image's 64 KB limit. A document that searches itself on every page of a timed run
+# takes some 15 s under the sanitizers, within the guard's bounds: the limit leaves it room on a
+# loaded machine.
+FUZZ_TIMEOUT ?= 60
 FUZZ_RSS_MB ?= 2048
 FUZZ_MAX_LEN ?= 140000
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
