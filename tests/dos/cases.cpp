@@ -306,6 +306,8 @@ std::vector<Case> randomCases(uint32_t seed, int count) {
           line += std::to_string(pick(1000));
         }
       }
+      // A wait would take every key (they all come at once): none may arise from random bytes.
+      for (size_t at = line.find("~/W"); at != std::string::npos; at = line.find("~/W", at)) line[at + 2] = 'w';
       c.text += line + "\n";
     }
     c.title = pick(5) == 0 ? "" : "Random " + std::to_string(n);
