@@ -12,7 +12,7 @@ bits 16
 org 0x100
 
 TextBase        equ 0x1768
-GuardViews      equ 160            ; views the guard remembers (see main_loop.asm)
+GuardViews      equ 196            ; views the guard remembers (see main_loop.asm)
 GuardLimit      equ 512             ; full redraws since the last key before every drawing is held
 StackBytes      equ 512
 
@@ -71,6 +71,7 @@ lineTableAddress:   dw 0
 
 ; ---- 0x11DD: working storage that starts zero, the guard's views, then the stack ----
 %include "storage.asm"
+%include "comspec.asm"
 storageEnd:
         fixedAt TextBase - StackBytes
 stackBottom:

@@ -296,16 +296,21 @@ TEST(DosViewerRun, GivesTheTimeSliceAwayOnlyWhileItWaitsForTime) {
   EXPECT_GT(runInDosbox(image, steps("Ctrl+S wait:10 Space wait:5 Space wait:5 Esc")).idleCalls, 10);
 }
 
-TEST(DosViewerRun, ACircleLongerThanTheGuardRemembersStillEndsInAKeyRead) {
-  SKIP_WITHOUT_DOSBOX();
-  std::string text = "filler\n";  // each page's search leads to the next page, the last back to the first
+// Pages whose searches lead each to the next, the last back to the first: a circle of n views.
+std::string circleOfSearches(int n) {
+  std::string text = "filler\n";
   char line[64];
-  for (int i = 0; i < 300; ++i) {
-    std::snprintf(line, sizeof line, "mark%03d ~/{mark%03d}\n", i, (i + 1) % 300);
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(line, sizeof line, "mark%03d ~/{mark%03d}\n", i, (i + 1) % n);
     text += line;
     for (int k = 0; k < 23; ++k) text += "f\n";
   }
-  const Recording dos = runInDosbox(packText(text), steps("Esc"));
+  return text;
+}
+
+TEST(DosViewerRun, ACircleLongerThanTheGuardRemembersStillEndsInAKeyRead) {
+  SKIP_WITHOUT_DOSBOX();
+  const Recording dos = runInDosbox(packText(circleOfSearches(300)), steps("Esc"));
   EXPECT_EQ(dos.screens.size(), 2u);
   EXPECT_EQ(dos.exitCode, 0);
 }
@@ -323,6 +328,8 @@ void expectSameAsLinux(const Case& c) {
   expectSameScreens(runInDosbox(image, c.steps, c.machine), runOnLinux(image, c.steps, c.machine == "hercules" ? 7 : 3),
                     c.name);
 }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class SideBySide : public ::testing::TestWithParam<Case> {};
 
@@ -395,6 +402,7 @@ const Case sideBySideCases[] = {
      steps("Right End Right Esc")},
     {"a run that reverses", linesWith(50, {{30, "~/B"}}), steps("Ctrl+S Ins Ins Ins wait:50 Esc")},
     {"a run started by a request starts again", linesWith(50, {{0, "~/S"}, {30, "~/T"}}), steps("wait:84 Esc")},
+    {"a circle of 190 searches, within the guard's ring", circleOfSearches(190), steps("Esc")},
     {"a document of no lines", "", steps("PgDn Down End F1 'f' 'a' Enter 'c' Esc")},
 };
 INSTANTIATE_TEST_SUITE_P(Dos, SideBySide, ::testing::ValuesIn(sideBySideCases),
