@@ -306,6 +306,8 @@ std::vector<Case> randomCases(uint32_t seed, int count) {
           line += std::to_string(pick(1000));
         }
       }
+      // A wait would take every key (they all come at once): none may arise from random bytes.
+      for (size_t at = line.find("~/W"); at != std::string::npos; at = line.find("~/W", at)) line[at + 2] = 'w';
       c.text += line + "\n";
     }
     c.title = pick(5) == 0 ? "" : "Random " + std::to_string(n);
@@ -313,6 +315,14 @@ std::vector<Case> randomCases(uint32_t seed, int count) {
                                  "F10",  "s",    "C",     "Up",    "Down",  "PgDn",   "Ctrl+S", "u",     "Ins", "Space",
                                  "Del",  "F5",   "Alt+U", "#0054", "T Esc", "Ctrl+U", "F2",     "S"};
     constexpr int keyKinds = sizeof keys / sizeof keys[0];
+    if (pick(10) == 0) {
+      // A timed run first, at 2, 4 or 8 ticks a line, and a key half a period off the steps:
+      // a tick that passes while the DOS build starts or draws cannot move it across one.
+      static const char* starts[] = {"Ctrl+S", "Alt+S", "End u", "End Ctrl+U"};
+      const int paceSteps = pick(3), period = 8 >> paceSteps;
+      c.keys += std::string(starts[pick(4)]) + " " + repeat("Ins", paceSteps);
+      c.keys += "+" + std::to_string(period * (1 + pick(2)) + period / 2) + " ";
+    }
     const int keyCount = 3 + pick(25);
     for (int k = 0; k < keyCount; ++k) {
       const int r = pick(20);
