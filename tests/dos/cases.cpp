@@ -253,12 +253,9 @@ std::vector<Case> tableCases() {
   add("command of 126 bytes", lines(60, {{30, "~/X{TAIL " + std::string(121, 'c') + "}"}}), "PgDn a Esc").known =
       "124 to 128 bytes: DOS clears the screen and waits for a key without starting the interpreter, "
       "Linux starts it with the whole command";
-  add("command of 135 bytes", lines(60, {{30, "~/X{TAIL " + std::string(130, 'c') + "}"}}), "PgDn a Esc").known =
-      "over 128 bytes: DOS runs nothing and draws on without going home, Linux runs the first 128 bytes and "
-      "goes home (going home follows every command directive)";
-  add("command with a NUL byte", lines(60, {{30, std::string("~/X{TAIL a\0b}", 14)}}), "PgDn a Esc").known =
-      "a NUL in the command: DOS runs nothing and draws on without going home, Linux runs the bytes before the "
-      "NUL and goes home";
+  // A command over 128 bytes or holding a NUL runs on neither: the directive is consumed and drawing goes on.
+  add("command of 135 bytes", lines(60, {{30, "~/X{TAIL " + std::string(130, 'c') + "}"}}), "PgDn a Esc");
+  add("command with a NUL byte", lines(60, {{30, std::string("~/X{TAIL a\0b}", 14)}}), "PgDn a Esc");
   {
     Case& c = add("mode 2", "~4Ecolour\n" + lines(40), "PgDn s PgDn Esc");
     c.videoMode = 2;
