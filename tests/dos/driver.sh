@@ -37,12 +37,12 @@ after 3 keys, tick 8, mode 03: waits for a key
 after 4 keys, tick 8, mode 03: waits for a key
 after 5 keys, tick 8, mode 03: ended with exit code 4"
 [[ $got == "$want" ]] || fail "probe records:"$'\n'"$got"$'\n'"wanted:"$'\n'"$want"
-show P1 | grep -q '^printed: "probe", dropped 0$' || fail "the printed text: $(show P1 | tail -1)"
+show P1 | grep '^printed: "probe", dropped 0$' >/dev/null || fail "the printed text: $(show P1 | tail -1)"
 # The screen as the program left it: the four keys down column 0, the Esc after the script.
-show P1 | tail -27 | sed -n 3,6p | cut -c5 | tr -d '\n' | grep -qx abcd || fail "the last screen: $(show P1 | tail -27)"
+show P1 | tail -27 | sed -n 3,6p | cut -c5 | tr -d '\n' | grep -x abcd >/dev/null || fail "the last screen: $(show P1 | tail -27)"
 # The program that never ends: its records are lost, the case is marked, the next ones run.
 [[ -e $WORK/H1.HUNG && ! -e $WORK/H1.REC ]] || fail "the endless program was not marked"
 [[ -e $WORK/P1.HUNG || -e $WORK/P2.HUNG || -e $WORK/P3.HUNG ]] && fail "a case that ends was marked"
-show P2 | grep -q '^after 2 keys, tick 0, mode 13, .*ended with exit code 1$' || fail "mode 13: $(show P2 | grep '^after')"
-show P3 | grep -q '^after 0 keys, tick 2, ' || fail "a delayed first key: $(show P3 | grep '^after')"
+show P2 | grep '^after 2 keys, tick 0, mode 13, .*ended with exit code 1$' >/dev/null || fail "mode 13: $(show P2 | grep '^after')"
+show P3 | grep '^after 0 keys, tick 2, ' >/dev/null || fail "a delayed first key: $(show P3 | grep '^after')"
 echo "the DOS test driver: ok"
