@@ -52,15 +52,7 @@ TEST(PackCommandLine, OptionCombinations) {
   };
   for (const Case& c : cases) {
     const Ran ran = pack(c.args);
-    std::string shown;
-    for (const auto& a : c.args) shown += "'" + a + "' ";
-    EXPECT_EQ(ran.status, c.status) << shown << ran.err;
-    if (c.message.empty()) {
-      EXPECT_EQ(ran.err, "") << shown;
-    } else {
-      EXPECT_TRUE(oneCleanLine(ran.err)) << shown << ran.err;
-      EXPECT_NE(ran.err.find(c.message), std::string::npos) << shown << ran.err;
-    }
+    testing_support::expectOutcome(ran, c.args, c.status, c.message);
   }
 }
 

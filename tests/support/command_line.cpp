@@ -1,6 +1,7 @@
 // Memory files stand in for the streams, so a test sees exactly what a user would.
 #include "command_line.h"
 
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -44,6 +45,18 @@ bool noControlBytes(const std::string& text) {
 
 bool oneCleanLine(const std::string& err) {
   return !err.empty() && err.back() == '\n' && std::count(err.begin(), err.end(), '\n') == 1 && noControlBytes(err);
+}
+
+void expectOutcome(const Ran& ran, const std::vector<std::string>& args, int status, const std::string& message) {
+  std::string shown;
+  for (const auto& a : args) shown += "'" + a + "' ";
+  EXPECT_EQ(ran.status, status) << shown << ran.err;
+  if (message.empty()) {
+    EXPECT_EQ(ran.err, "") << shown;
+  } else {
+    EXPECT_TRUE(oneCleanLine(ran.err)) << shown << ran.err;
+    EXPECT_NE(ran.err.find(message), std::string::npos) << shown << ran.err;
+  }
 }
 
 }  // namespace testing_support

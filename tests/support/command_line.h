@@ -26,4 +26,8 @@ bool oneCleanLine(const std::string& err);
 // True when no byte of `text` is a control byte other than LF (tabs included).
 bool noControlBytes(const std::string& text);
 
+// One row of a table of command lines: the exit status, and no message on standard error when
+// `message` is empty, else one clean line that holds it.
+void expectOutcome(const Ran& ran, const std::vector<std::string>& args, int status, const std::string& message);
+
 }  // namespace testing_support
