@@ -28,6 +28,22 @@ constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
+std::string escapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 std::string exportText(const ScreenModel& screen) {
   std::string out;
   for (const auto& row : screen.cells) {
@@ -60,16 +76,10 @@ std::string exportAnsi(const ScreenModel& screen) {
 }
 
 std::string exportHtml(const ScreenModel& screen, const std::string& title) {
-  auto escape = [](const std::string& s) {
-    std::string e;
-    for (char ch : s)
-      e += ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : ch == '&' ? "&amp;" : ch == '"' ? "&quot;" : std::string(1, ch);
-    return e;
-  };
   std::string shownTitle;  // the header's bytes as the glyphs they show, so no byte of it reaches a terminal raw
   for (char ch : title) shownTitle += cellGlyph(static_cast<uint8_t>(ch));
   std::string out =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escape(shownTitle) +
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escapeHtml(shownTitle) +
       "</title>\n<style>pre{font:16px/1 monospace;display:inline-block;margin:0}span{white-space:pre}"
       ".b{animation:b 1s steps(1) infinite}@keyframes b{50%{color:transparent}}</style></head>\n<body><pre>";
   char style[96];
@@ -82,7 +92,7 @@ std::string exportHtml(const ScreenModel& screen, const std::string& title) {
         text += cellGlyph(screen.cells[r][end].character);
       std::snprintf(style, sizeof style, "<span%s style=\"color:#%06X;background:#%06X\">",
                     a & 0x80 ? " class=\"b\"" : "", pcPalette[a & 0x0F], pcPalette[a >> 4 & 7]);
-      out += style + escape(text) + "</span>";
+      out += style + escapeHtml(text) + "</span>";
       c = end;
     }
     out += "\n";

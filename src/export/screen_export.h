@@ -4,11 +4,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/screen_model.h"
 
 namespace exports {
+
+// <, >, &, " and ' as entities, so the text stays text inside an element or a quoted attribute:
+// the one escaping of every HTML page the exports write.
+std::string escapeHtml(std::string_view text);
 
 std::string exportText(const console::ScreenModel& screen);  // UTF-8, trailing blanks of each row dropped
 std::string exportAnsi(const console::ScreenModel& screen);  // for `cat` in a terminal of 16 colours

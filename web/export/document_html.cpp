@@ -62,7 +62,7 @@ class Writer {
     }
     std::string glyph;
     charset::appendGlyph(glyph, character);
-    line_ += escapeHtml(glyph);
+    line_ += exports::escapeHtml(glyph);
   }
   void blank() {
     close();
@@ -171,7 +171,7 @@ std::string documentHtml(const document::DocumentImage& doc) {
   for (size_t c = 0; c < vocab::Columns; ++c) {
     std::string glyph;
     charset::appendGlyph(glyph, shown.headerBuffer[c]);
-    header += escapeHtml(glyph);
+    header += exports::escapeHtml(glyph);
   }
   std::string nav;
   for (const auto& [digit, id] : out.anchors) {
@@ -184,7 +184,7 @@ std::string documentHtml(const document::DocumentImage& doc) {
     css += "." + className(a) + "{color:" + colour(a & 0x0F) + ";background:" + colour(a >> 4 & 7) + "}";
   const std::string title = documentTitle(shown);
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>" +
-         escapeHtml(title.empty() ? "A document" : title) +
+         exports::escapeHtml(title.empty() ? "A document" : title) +
          "</title>\n<style>body{margin:0;background:" + colour(pageAttribute >> 4 & 7) +
          ";color:" + colour(pageAttribute & 0x0F) +
          "}pre{font:16px/1.15 monospace;margin:0;white-space:pre}header pre{color:#000000;background:#AAAAAA;"

@@ -5,22 +5,6 @@
 
 namespace web {
 
-std::string escapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string documentTitle(const document::DocumentImage& doc) {
   size_t first = 0, end = document::HeaderBufferSize - 1;  // the 80 bytes row 0 shows
   auto blank = [&](size_t i) { return doc.headerBuffer[i] == ' ' || doc.headerBuffer[i] == 0; };

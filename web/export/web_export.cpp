@@ -94,14 +94,14 @@ Page documentPage(std::span<const uint8_t> image, const std::vector<console::Key
                std::to_string(k.scan) + "]";
   keyList += "]";
   const std::string title = documentTitle(*read.image);
-  return {
-      fill(asText(webPageTemplate, webPageTemplateSize), {{"TITLE", escapeHtml(title.empty() ? "A document" : title)},
-                                                          {"VERSION", VIEWER_VERSION},
-                                                          {"WASM", base64({webWasmGzip, webWasmGzipSize})},
-                                                          {"DOCUMENT", base64(gzip(image))},
-                                                          {"KEYS", keyList},
-                                                          {"SCRIPT", asText(webScript, webScriptSize)}}),
-      {}};
+  return {fill(asText(webPageTemplate, webPageTemplateSize),
+               {{"TITLE", exports::escapeHtml(title.empty() ? "A document" : title)},
+                {"VERSION", VIEWER_VERSION},
+                {"WASM", base64({webWasmGzip, webWasmGzipSize})},
+                {"DOCUMENT", base64(gzip(image))},
+                {"KEYS", keyList},
+                {"SCRIPT", asText(webScript, webScriptSize)}}),
+          {}};
 #else
   (void)image;
   (void)keys;
