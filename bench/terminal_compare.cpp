@@ -246,24 +246,39 @@ struct Measure {
   size_t floor = 0;
 };
 
-// Each key once, measured on its own; the medians.
-Measure operation(Program& p, const std::vector<std::string>& keys, bool withFloor) {
+// One program's figures for the keys of an operation, a key at a time.
+struct Samples {
   std::vector<size_t> bytes, floors;
   std::vector<double> cpu;
-  for (const auto& k : keys) {
-    const Screen before = p.screen();
+
+  void key(Program& p, const std::string& k, bool withFloor) {
+    const Screen before = withFloor ? p.screen() : Screen();
     const auto cursor = cursorOf(p);
     const double start = cpuMicros(p.pid);
-    if (write(p.master, k.data(), k.size()) < 0) break;
+    if (write(p.master, k.data(), k.size()) < 0) return;
     bytes.push_back(drain(p));
     cpu.push_back(cpuMicros(p.pid) - start);
     if (withFloor) floors.push_back(floorBytes(before, p.screen(), cursor, cursorOf(p)));
   }
-  auto median = [](auto v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? typename decltype(v)::value_type{} : v[v.size() / 2];
-  };
-  return {median(bytes), median(cpu), withFloor ? median(floors) : 0};
+  Measure medians() const {
+    auto median = [](auto v) {
+      std::sort(v.begin(), v.end());
+      return v.empty() ? typename decltype(v)::value_type{} : v[v.size() / 2];
+    };
+    return {median(bytes), median(cpu), median(floors)};
+  }
+};
+
+// Each key once for each program, measured on its own; the programs take turns key by key, so
+// that both meet the same load on a shared machine.
+std::pair<Measure, Measure> operation(Program& v, const std::vector<std::string>& viewerKeys, Program& l,
+                                      const std::vector<std::string>& lessKeys, bool withFloor) {
+  Samples viewer, less;
+  for (size_t i = 0; i < std::max(viewerKeys.size(), lessKeys.size()); ++i) {
+    if (i < viewerKeys.size()) viewer.key(v, viewerKeys[i], withFloor);
+    if (i < lessKeys.size()) less.key(l, lessKeys[i], false);
+  }
+  return {viewer.medians(), less.medians()};
 }
 
 struct Row {
@@ -288,12 +303,12 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
     rows.push_back(r);
   }
   auto both = [&](const std::string& what, auto keysOf) {
-    Row r{what, operation(v, keysOf(vk), true), operation(l, keysOf(lk), false)};
-    rows.push_back(r);
+    const auto [viewer, less] = operation(v, keysOf(vk), l, keysOf(lk), true);
+    rows.push_back(Row{what, viewer, less});
   };
   both("PgDn", [](const auto& k) { return std::vector<std::string>(10, k.pgdn); });
-  both("Down", [](const auto& k) { return std::vector<std::string>(20, k.down); });
-  both("Up", [](const auto& k) { return std::vector<std::string>(5, k.up); });
+  both("Down", [](const auto& k) { return std::vector<std::string>(40, k.down); });
+  both("Up", [](const auto& k) { return std::vector<std::string>(20, k.up); });
   both("End", [](const auto& k) { return std::vector<std::string>{k.end}; });
   both("Home", [](const auto& k) { return std::vector<std::string>{k.home}; });
   {  // a search: the prompt and its typing, then the jump, which is what is measured
@@ -301,7 +316,8 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
     const auto cursor = cursorOf(v);
     if (write(v.master, vk.search[0].data(), vk.search[0].size()) < 0) return rows;
     drain(v);
-    Row r{"search jump", operation(v, {vk.search[1]}, false), operation(l, lk.search, false)};
+    const auto [viewer, less] = operation(v, {vk.search[1]}, l, lk.search, false);
+    Row r{"search jump", viewer, less};
     r.viewer.floor = floorBytes(before, v.screen(), cursor, cursorOf(v));
     rows.push_back(r);
   }

@@ -67,20 +67,73 @@ Sequences::Sequences(const Capabilities& caps) : caps_(caps) {
     merged_ = merged_ && (cap->empty() || sgrParams(*cap, *param));
   for (size_t i = 0; i + 1 < caps.acsc.size(); i += 2)
     acs_[static_cast<uint8_t>(caps.acsc[i]) & 0x7F] = caps.acsc[i + 1];
+  cup_ = Numbered::of(caps.cup, 2);
+  for (auto [form, cap] : {std::pair{&hpa_, &caps.hpa}, std::pair{&vpa_, &caps.vpa}, std::pair{&cub_, &caps.cub},
+                           std::pair{&cuf_, &caps.cuf}, std::pair{&cuu_, &caps.cuu}, std::pair{&cud_, &caps.cud},
+                           std::pair{&indn_, &caps.indn}, std::pair{&rin_, &caps.rin}})
+    *form = Numbered::of(*cap, 1);
 }
 
-const std::string& Sequences::cached(std::vector<std::string>& cache, const std::string& cap, int n) {
-  if (n < 0) n = 0;
-  if (static_cast<size_t>(n) >= cache.size()) cache.resize(static_cast<size_t>(n) + 1);
-  std::string& s = cache[static_cast<size_t>(n)];
-  if (s.empty() && !cap.empty()) s = expand(cap, n);
-  return s;
+void Short::addNumber(int n) {
+  char digits[12];
+  size_t k = sizeof digits;
+  unsigned v = n < 0 ? 0u : static_cast<unsigned>(n);
+  do {
+    digits[--k] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  add(std::string_view(digits + k, sizeof digits - k));
 }
 
-const std::string& Sequences::cup(int row, int column) {
-  std::string& s = cup_[row * 1024 + column];
-  if (s.empty()) s = expand(caps_.cup, row, column);
-  return s;
+Numbered Numbered::of(const std::string& cap, int params) {
+  Numbered form;
+  form.params = params;
+  if (cap.empty()) return form;
+  // The values where the digit count changes, and one that tells the two parameters apart.
+  static constexpr int probes[][2] = {{0, 0}, {8, 98}, {9, 99}, {99, 9}, {123, 7}};
+  for (int offset : {0, 1}) {
+    const std::string sample = expand(cap, 7, 13);
+    const std::string first = std::to_string(7 + offset), second = std::to_string(13 + offset);
+    const size_t at = sample.find(first);
+    if (at == std::string::npos) continue;
+    form.offset = offset;
+    form.prefix = sample.substr(0, at);
+    if (params == 2) {
+      const size_t at2 = sample.find(second, at + first.size());
+      if (at2 == std::string::npos) continue;
+      form.middle = sample.substr(at + first.size(), at2 - at - first.size());
+      form.suffix = sample.substr(at2 + second.size());
+    } else {
+      form.suffix = sample.substr(at + first.size());
+    }
+    bool same = true;
+    for (const auto& p : probes) {
+      Short mine;
+      form.append(mine, p[0], p[1]);
+      same = same && mine.view() == expand(cap, p[0], params == 2 ? p[1] : 0);
+    }
+    if (same) {
+      form.plain = true;
+      return form;
+    }
+  }
+  Numbered none;
+  none.params = params;
+  return none;
+}
+
+void Sequences::expandTo(Short& out, const Numbered& form, const std::string& cap, int a, int b) const {
+  if (a < 0) a = 0;
+  if (form.plain)
+    form.append(out, a, b);
+  else if (!cap.empty())
+    out.add(expand(cap, a, b));
+}
+
+std::string Sequences::cup(int row, int column) const {
+  Short s;
+  cup(s, row, column);
+  return std::string(s.view());
 }
 
 std::string Sequences::csr(int top, int bottom) const { return expand(caps_.csr, top, bottom); }
@@ -148,12 +201,18 @@ class Writer {
   }
   bool canMoveUp(int from, int to) const { return s_.regionTop >= 0 && !(from >= s_.regionTop && to < s_.regionTop); }
 
-  void vertical(std::string& out, int from, int to);
-  void horizontal(std::string& out, int from, int to);
+  bool vertical(Short& out, int from, int to) const;
+  bool horizontal(Short& out, int from, int to) const;
   void move(std::string& out, State& st, int row, int column) {
     if (st.row != row || st.column != column) moveFrom(out, st, row, column);
   }
-  void moveFrom(std::string& out, State& st, int row, int column);
+  // The cheapest move from where `st` has the cursor.
+  Short moveSequence(const State& st, int row, int column) const;
+  void moveFrom(std::string& out, State& st, int row, int column) {
+    out += moveSequence(st, row, column).view();
+    st.row = row;
+    st.column = column;
+  }
   void put(std::string& out, State& st, int row, int column, const TermCell& cell) {
     // The common case inline: the cursor there already, the same pen, a plain character.
     if (st.row == row && st.column == column && st.penKnown && !(cell.pen.attrs & attr::LineDrawing) &&
@@ -189,12 +248,20 @@ class Writer {
   void planRow(const Frame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
                std::string& out);
 
+  // Two cells a step: a collision costs only the comparison that follows it.
   uint64_t hashRow(const TermCell* row) const {
     uint64_t h = 1469598103934665603ull;
-    for (int c = 0; c < width_; ++c) {
-      uint64_t word;
-      std::memcpy(&word, &row[c], sizeof word);
-      h = (h ^ word) * 1099511628211ull;
+    int c = 0;
+    for (; c + 1 < width_; c += 2) {
+      uint64_t a, b;
+      std::memcpy(&a, &row[c], sizeof a);
+      std::memcpy(&b, &row[c + 1], sizeof b);
+      h = (h ^ (a + (b << 29 | b >> 35))) * 1099511628211ull;
+    }
+    if (c < width_) {
+      uint64_t a;
+      std::memcpy(&a, &row[c], sizeof a);
+      h = (h ^ a) * 1099511628211ull;
     }
     return h;
   }
@@ -205,79 +272,82 @@ class Writer {
   int width_ = 0;  // columns of the frame
   uint64_t nextHash_[MaxRows] = {};
   uint32_t nextHashKnown_ = 0;
+  std::string best_, plan_;
 };
 
-void Writer::vertical(std::string& out, int from, int to) {
-  if (from == to) return;
-  std::string best = seq_.vpa(to);
-  auto consider = [&](std::string candidate) {
-    if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) best = std::move(candidate);
-  };
+// Of two candidate sequences the shorter; an empty one is none.
+void keepShorter(Short& best, const Short& candidate) {
+  if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) best = candidate;
+}
+
+// `n` copies of a one-step move, where there are few enough to compete.
+Short repeated(const std::string& step, int n) {
+  Short s;
+  if (!step.empty())
+    for (int i = 0; i < n; ++i) s.add(step);
+  return s;
+}
+
+bool Writer::vertical(Short& out, int from, int to) const {
+  if (from == to) return true;
+  Short best;
+  seq_.vpa(best, to);
   const int n = std::abs(to - from);
   if (to > from && canMoveDown(from, to)) {
-    consider(seq_.cud(n));
-    if (!caps_.cud1.empty() && n <= 4) {
-      std::string steps;
-      for (int i = 0; i < n; ++i) steps += caps_.cud1;
-      consider(steps);
-    }
+    Short c;
+    seq_.cud(c, n);
+    keepShorter(best, c);
+    if (n <= 4) keepShorter(best, repeated(caps_.cud1, n));
   } else if (to < from && canMoveUp(from, to)) {
-    consider(seq_.cuu(n));
-    if (!caps_.cuu1.empty() && n <= 4) {
-      std::string steps;
-      for (int i = 0; i < n; ++i) steps += caps_.cuu1;
-      consider(steps);
-    }
+    Short c;
+    seq_.cuu(c, n);
+    keepShorter(best, c);
+    if (n <= 4) keepShorter(best, repeated(caps_.cuu1, n));
   }
-  out += best;
+  if (best.empty()) return false;
+  out.add(best.view());
+  return true;
 }
 
-void Writer::horizontal(std::string& out, int from, int to) {
-  if (from == to) return;
-  std::string best = seq_.hpa(to);
-  auto consider = [&](std::string candidate) {
-    if (best.empty() || candidate.size() < best.size()) best = std::move(candidate);
-  };
-  if (to == 0 && !caps_.cr.empty()) consider(caps_.cr);
+bool Writer::horizontal(Short& out, int from, int to) const {
+  if (from == to) return true;
+  Short best;
+  seq_.hpa(best, to);
+  if (to == 0 && !caps_.cr.empty()) keepShorter(best, repeated(caps_.cr, 1));
   if (to < from) {
     const int n = from - to;
-    if (!caps_.cub.empty()) consider(seq_.cub(n));
-    if (!caps_.cub1.empty() && n <= 4) {
-      std::string steps;
-      for (int i = 0; i < n; ++i) steps += caps_.cub1;
-      consider(steps);
+    Short c;
+    seq_.cub(c, n);
+    keepShorter(best, c);
+    if (n <= 4) keepShorter(best, repeated(caps_.cub1, n));
+    if (!caps_.cr.empty() && !caps_.cuf.empty() && to > 0) {
+      Short back = repeated(caps_.cr, 1);
+      seq_.cuf(back, to);
+      keepShorter(best, back);
     }
-    if (!caps_.cr.empty() && !caps_.cuf.empty() && to > 0) consider(caps_.cr + seq_.cuf(to));
   } else {
     const int n = to - from;
-    if (!caps_.cuf.empty()) consider(seq_.cuf(n));
-    if (!caps_.cuf1.empty() && n <= 2) {
-      std::string steps;
-      for (int i = 0; i < n; ++i) steps += caps_.cuf1;
-      consider(steps);
-    }
+    Short c;
+    seq_.cuf(c, n);
+    keepShorter(best, c);
+    if (n <= 2) keepShorter(best, repeated(caps_.cuf1, n));
   }
-  out += best;
+  if (best.empty()) return false;
+  out.add(best.view());
+  return true;
 }
 
-void Writer::moveFrom(std::string& out, State& st, int row, int column) {
-  std::string best = seq_.cup(row, column);
-  if (row == 0 && column == 0 && !caps_.home.empty() && caps_.home.size() < best.size()) best = caps_.home;
+Short Writer::moveSequence(const State& st, int row, int column) const {
+  Short best;
+  seq_.cup(best, row, column);
+  if (row == 0 && column == 0) keepShorter(best, repeated(caps_.home, 1));
   // From where the cursor is: a wrap pending at the right edge is put right by a carriage return.
   if (st.row >= 0 && (st.column >= 0 || !caps_.cr.empty())) {
-    std::string relative = st.column >= 0 ? std::string() : caps_.cr;
-    const int from = std::max(st.column, 0);
-    const size_t start = relative.size();
-    vertical(relative, st.row, row);
-    const bool verticalDone = st.row == row || relative.size() > start;
-    const size_t mid = relative.size();
-    horizontal(relative, from, column);
-    const bool horizontalDone = from == column || relative.size() > mid;
-    if (verticalDone && horizontalDone && relative.size() < best.size()) best = std::move(relative);
+    Short relative = st.column >= 0 ? Short() : repeated(caps_.cr, 1);
+    if (vertical(relative, st.row, row) && horizontal(relative, std::max(st.column, 0), column))
+      keepShorter(best, relative);
   }
-  out += best;
-  st.row = row;
-  st.column = column;
+  return best;
 }
 
 void Writer::putSlow(std::string& out, State& st, int row, int column, const TermCell& cell) {
@@ -334,16 +404,13 @@ void Writer::planRow(const Frame& next, int row, State& st, TermCell* cells, int
     int gap = c + 1;
     while (gap < last && cells[gap] == want[gap]) ++gap;
     if (gap < last && gap > c + 1 && gap - c <= 8 && st.column == c + 1) {  // past 8 cells a move is shorter
-      std::string over;
+      const size_t before = out.size();
       State through = st;
-      for (int g = c + 1; g < gap; ++g) put(over, through, row, g, want[g]);
-      std::string jump;
-      State moved = st;
-      move(jump, moved, row, gap);
-      if (over.size() <= jump.size()) {
-        out += over;
+      for (int g = c + 1; g < gap; ++g) put(out, through, row, g, want[g]);
+      if (out.size() - before <= moveSequence(st, row, gap).size())
         st = through;
-      }
+      else
+        out.resize(before);
     }
     c = gap;
   }
@@ -379,20 +446,21 @@ void Writer::writeRow(const Frame& next, int row, std::string& out) {
     }
   }
 
-  std::string best;
+  // The plans are made in two buffers kept from row to row: the best so far and the next try.
+  std::string& best = best_;
   State bestState;
-  std::array<TermCell, MaxColumns> bestCells{};
+  std::array<TermCell, MaxColumns> bestCells;
   bool have = false;
   auto attempt = [&](int elAt, bool elFirst) {
-    std::string plan;
+    plan_.clear();
     State st = base;
-    std::array<TermCell, MaxColumns> cells{};
+    std::array<TermCell, MaxColumns> cells;
     std::copy(shownRow, shownRow + width_, cells.begin());
-    planRow(next, row, st, cells.data(), elAt, tailPen, elFirst, plan);
-    if (!have || plan.size() < best.size()) {
-      best = std::move(plan);
+    planRow(next, row, st, cells.data(), elAt, tailPen, elFirst, plan_);
+    if (!have || plan_.size() < best.size()) {
+      std::swap(best, plan_);
       bestState = st;
-      bestCells = cells;
+      std::copy(cells.begin(), cells.begin() + width_, bestCells.begin());
       have = true;
     }
   };
@@ -402,8 +470,12 @@ void Writer::writeRow(const Frame& next, int row, std::string& out) {
   if (firstTailChange == width_ || tail >= width_ - 3) attempt(-1, false);
   if (tail < width_) {
     if (firstTailChange < width_) attempt(firstTailChange, false);
-    // Erase from the first change, then write what stands before the tail.
-    if (first < tail) attempt(first, true);
+    // Erase from the first change, then write what stands before the tail: this can pay only
+    // where the erase itself puts some changed cell right.
+    bool erasePays = firstTailChange < width_;
+    const TermCell blank = erasedBy(tailPen);
+    for (int c = first; !erasePays && c < tail; ++c) erasePays = want[c] == blank && !(shownRow[c] == want[c]);
+    if (first < tail && erasePays) attempt(first, true);
   } else if (!caps_.el.empty()) {
     // The row ends in something else: erasing first in the row's commonest blank pen can still pay.
     Pen p{}, found{};
@@ -481,13 +553,15 @@ bool Writer::scroll(const Frame& next, std::string& out) {
   // Rows are compared by a hash first: a scroll is looked for at every shift. The shown rows'
   // hashes are kept from frame to frame; the next frame's are made for its changed rows only.
   const size_t rowBytes = sizeof(TermCell) * static_cast<size_t>(width_);
-  auto shownHash = [&](int r) {
+  uint64_t shownHashes[MaxRows];
+  for (int r = 0; r < rows; ++r) {
     if (!(s_.hashKnown >> r & 1)) {
       s_.rowHash[static_cast<size_t>(r)] = hashRow(&s_.frame.at(r, 0));
       s_.hashKnown |= 1u << r;
     }
-    return s_.rowHash[static_cast<size_t>(r)];
-  };
+    shownHashes[r] = s_.rowHash[static_cast<size_t>(r)];
+  }
+  auto shownHash = [&](int r) { return shownHashes[r]; };
   bool changed[MaxRows];
   bool anyChange = false;
   for (int r = 0; r < rows; ++r) {
@@ -516,17 +590,15 @@ bool Writer::scroll(const Frame& next, std::string& out) {
   };
   int costs[MaxRows];
   for (int r = 0; r < rows; ++r) costs[r] = changed[r] ? -1 : 0;
+  // What rewriting a row in place costs, about: the span from its first changed cell to its last,
+  // which the row writer sends nearly whole (it writes over short gaps).
   auto cost = [&](int r) {
     if (costs[r] < 0) {
-      int n = 0;
       const TermCell *want = &next.at(r, 0), *have = &s_.frame.at(r, 0);
-      for (int c = 0; c < width_; ++c) {
-        uint64_t a, b;
-        std::memcpy(&a, &want[c], sizeof a);
-        std::memcpy(&b, &have[c], sizeof b);
-        n += a != b;
-      }
-      costs[r] = n;
+      int first = 0, last = width_ - 1;
+      while (first < width_ && want[first] == have[first]) ++first;
+      while (last > first && want[last] == have[last]) --last;
+      costs[r] = first < width_ ? last - first + 1 : 0;
     }
     return costs[r];
   };
@@ -581,14 +653,16 @@ bool Writer::scroll(const Frame& next, std::string& out) {
   setPen(out, st, fill);
   const int column = st.column >= 0 ? st.column : 0;
   move(out, st, bestShift > 0 ? bestBottom : bestTop, column);
-  if (bestShift > 0) {
-    std::string steps;
-    for (int i = 0; i < n; ++i) steps += caps_.ind;
-    out += !caps_.indn.empty() && seq_.indn(n).size() < steps.size() ? seq_.indn(n) : steps;
+  Short steps = repeated(bestShift > 0 ? caps_.ind : caps_.ri, n), counted;
+  if (bestShift > 0)
+    seq_.indn(counted, n);
+  else
+    seq_.rin(counted, n);
+  keepShorter(steps, counted);
+  if (steps.size() == SIZE_MAX) {  // more steps than a short sequence holds
+    for (int i = 0; i < n; ++i) out += bestShift > 0 ? caps_.ind : caps_.ri;
   } else {
-    std::string steps;
-    for (int i = 0; i < n; ++i) steps += caps_.ri;
-    out += !caps_.rin.empty() && seq_.rin(n).size() < steps.size() ? seq_.rin(n) : steps;
+    out += steps.view();
   }
   const TermCell blank = erasedBy(st.pen);
   for (int step = 0; step <= bestBottom - bestTop; ++step) {

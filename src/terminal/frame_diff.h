@@ -2,31 +2,75 @@
 // with scrolls found by comparing rows, one SGR per change of rendition and the cheapest moves.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
-#include <unordered_map>
-#include <vector>
+#include <string_view>
 
 #include "terminal/capabilities.h"
 #include "terminal/frame.h"
 
 namespace terminal {
 
-// The capabilities with their parameterised strings expanded once and kept, so that a frame
-// costs no terminfo parsing for the moves it weighs.
+// A few bytes of control sequence on the stack, so that moves are weighed without allocating.
+// A candidate that would not fit is never the shortest.
+class Short {
+ public:
+  void add(std::string_view s) {
+    if (s.size() > sizeof bytes_ - size_) {
+      full_ = true;
+      return;
+    }
+    std::memcpy(bytes_ + size_, s.data(), s.size());
+    size_ += s.size();
+  }
+  void addNumber(int n);
+  size_t size() const { return full_ ? SIZE_MAX : size_; }
+  bool empty() const { return size_ == 0 && !full_; }
+  std::string_view view() const { return {bytes_, size_}; }
+
+ private:
+  char bytes_[48];
+  size_t size_ = 0;
+  bool full_ = false;
+};
+
+// A parameterised string of the common shape prefix, number, [middle, number,] suffix, as
+// expanding it at a few values shows, so that a frame needs no terminfo call for it.
+struct Numbered {
+  bool plain = false;
+  int params = 1, offset = 0;  // offset: 1 where the string counts from 1 (%i)
+  std::string prefix, middle, suffix;
+  static Numbered of(const std::string& cap, int params);
+  void append(Short& out, int a, int b = 0) const {
+    out.add(prefix);
+    out.addNumber(a + offset);
+    if (params == 2) {
+      out.add(middle);
+      out.addNumber(b + offset);
+    }
+    out.add(suffix);
+  }
+};
+
+// The capabilities with their parameterised strings understood once, so that a frame costs no
+// terminfo parsing for the moves it weighs.
 class Sequences {
  public:
   explicit Sequences(const Capabilities& caps);
   const Capabilities& caps() const { return caps_; }
 
-  const std::string& cup(int row, int column);
-  const std::string& hpa(int column) { return cached(hpa_, caps_.hpa, column); }
-  const std::string& vpa(int row) { return cached(vpa_, caps_.vpa, row); }
-  const std::string& cub(int n) { return cached(cub_, caps_.cub, n); }
-  const std::string& cuf(int n) { return cached(cuf_, caps_.cuf, n); }
-  const std::string& cuu(int n) { return cached(cuu_, caps_.cuu, n); }
-  const std::string& cud(int n) { return cached(cud_, caps_.cud, n); }
-  const std::string& indn(int n) { return cached(indn_, caps_.indn, n); }
-  const std::string& rin(int n) { return cached(rin_, caps_.rin, n); }
+  // Each appends the expanded string to `out` (nothing when the terminal lacks it).
+  void cup(Short& out, int row, int column) const { expandTo(out, cup_, caps_.cup, row, column); }
+  void hpa(Short& out, int column) const { expandTo(out, hpa_, caps_.hpa, column); }
+  void vpa(Short& out, int row) const { expandTo(out, vpa_, caps_.vpa, row); }
+  void cub(Short& out, int n) const { expandTo(out, cub_, caps_.cub, n); }
+  void cuf(Short& out, int n) const { expandTo(out, cuf_, caps_.cuf, n); }
+  void cuu(Short& out, int n) const { expandTo(out, cuu_, caps_.cuu, n); }
+  void cud(Short& out, int n) const { expandTo(out, cud_, caps_.cud, n); }
+  void indn(Short& out, int n) const { expandTo(out, indn_, caps_.indn, n); }
+  void rin(Short& out, int n) const { expandTo(out, rin_, caps_.rin, n); }
+  std::string cup(int row, int column) const;
   std::string csr(int top, int bottom) const;
   // The SGR that takes the terminal from pen `from` (unknown when !known) to `to`; true when it
   // is the terminal's own sgr0, which on many terminals also leaves the line-drawing set.
@@ -35,10 +79,9 @@ class Sequences {
   char lineDrawing(char letter) const { return acs_[static_cast<uint8_t>(letter) & 0x7F]; }
 
  private:
-  const std::string& cached(std::vector<std::string>& cache, const std::string& cap, int n);
+  void expandTo(Short& out, const Numbered& form, const std::string& cap, int a, int b = 0) const;
   Capabilities caps_;
-  std::unordered_map<int, std::string> cup_;  // only the few places a session moves to
-  std::vector<std::string> hpa_, vpa_, cub_, cuf_, cuu_, cud_, indn_, rin_;
+  Numbered cup_, hpa_, vpa_, cub_, cuf_, cuu_, cud_, indn_, rin_;
   // SGR parameters when every rendition string is a plain CSI ... m, so changes merge into one.
   bool merged_ = false;
   std::string fgParam_[16], bgParam_[16], boldParam_, blinkParam_, revParam_, ulParam_;
