@@ -248,21 +248,20 @@ class Writer {
   void planRow(const Frame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
                std::string& out);
 
-  // Two cells a step: a collision costs only the comparison that follows it.
+  // Four cells a step: a collision costs only the comparison that follows it.
   uint64_t hashRow(const TermCell* row) const {
+    auto word = [row](int c) {
+      uint64_t w;
+      std::memcpy(&w, &row[c], sizeof w);
+      return w;
+    };
+    auto rotate = [](uint64_t w, int n) { return w << n | w >> (64 - n); };
     uint64_t h = 1469598103934665603ull;
     int c = 0;
-    for (; c + 1 < width_; c += 2) {
-      uint64_t a, b;
-      std::memcpy(&a, &row[c], sizeof a);
-      std::memcpy(&b, &row[c + 1], sizeof b);
-      h = (h ^ (a + (b << 29 | b >> 35))) * 1099511628211ull;
-    }
-    if (c < width_) {
-      uint64_t a;
-      std::memcpy(&a, &row[c], sizeof a);
-      h = (h ^ a) * 1099511628211ull;
-    }
+    for (; c + 3 < width_; c += 4)
+      h = (h ^ (word(c) + rotate(word(c + 1), 17) + rotate(word(c + 2), 31) + rotate(word(c + 3), 47))) *
+          1099511628211ull;
+    for (; c < width_; ++c) h = (h ^ word(c)) * 1099511628211ull;
     return h;
   }
 
