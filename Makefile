@@ -102,7 +102,7 @@ bench: test-tools
 
 # The viewer and less side by side in a pseudo-terminal.
 compare: bench
-	$(BUILD)-bench/terminal_compare $(BUILD)-bench/viewer $(BUILD)-bench/viewer-pack less
+	$(BUILD)-bench/terminal_compare $(BUILD)-bench/viewer $(BUILD)-bench/viewer-pack less $(BUILD)-bench/empty_program
 
 format: test-tools
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,7 +1,10 @@
 // The viewer and GNU less side by side in a pseudo-terminal of 80x25 (TERM=xterm-256color) on
 // a 300-line text: bytes written to the terminal and processor time per operation (medians),
 // the byte floor of each operation, and memory at the end of the run.
-// usage: terminal_compare VIEWER VIEWER-PACK [LESS]
+// usage: terminal_compare VIEWER VIEWER-PACK [LESS [EMPTY-PROGRAM]]
+//
+// The empty program, linked as the viewer is, gives the floor of start-up time and memory: what
+// loading the C++ runtime and libtinfo costs before any of the viewer's own work.
 //
 // The floor of an operation is worked out from the screens before and after it, as libvterm
 // shows them: the UTF-8 bytes of the cells that change after the best scroll of the body, plus
@@ -284,10 +287,15 @@ std::pair<Measure, Measure> operation(Program& v, const std::vector<std::string>
 struct Row {
   std::string what;
   Measure viewer, less;
+  bool timeOnly = false;  // a row of processor time alone
+};
+
+struct Memory {
+  std::pair<long, long> viewer, less, empty;  // Rss, Pss
 };
 
 std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const std::vector<std::string>& lessCommand,
-                         std::pair<long, long>& viewerMemory, std::pair<long, long>& lessMemory) {
+                         const std::string& emptyProgram, Memory& memory) {
   struct Keys {
     std::string pgdn, down, up, end, home;
     std::vector<std::string> search;
@@ -296,11 +304,16 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
   const Keys lk{" ", "j", "k", "G", "g", {"/needle\r"}};
   std::vector<Row> rows;
   Program v = launch(viewerCommand), l = launch(lessCommand);
+  Program e = emptyProgram.empty() ? Program{} : launch({emptyProgram});
   {
     const Screen blank = v.screen();
     Row r{"start-up to the first screen", {drain(v, 400), cpuMicros(v.pid), 0}, {drain(l, 400), cpuMicros(l.pid), 0}};
     r.viewer.floor = floorBytes(blank, v.screen(), {0, 0}, cursorOf(v));
     rows.push_back(r);
+    if (e.pid > 0) {
+      drain(e, 400);
+      rows.push_back(Row{"start-up, the empty program", {0, cpuMicros(e.pid), 0}, r.less, true});
+    }
   }
   auto both = [&](const std::string& what, auto keysOf) {
     const auto [viewer, less] = operation(v, keysOf(vk), l, keysOf(lk), true);
@@ -321,10 +334,13 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
     r.viewer.floor = floorBytes(before, v.screen(), cursor, cursorOf(v));
     rows.push_back(r);
   }
-  viewerMemory = memoryKb(v.pid);
-  lessMemory = memoryKb(l.pid);
-  for (auto* p : {&v, &l}) {
-    if (write(p->master, p == &v ? "\x1b" : "q", 1) < 0) break;
+  memory.viewer = memoryKb(v.pid);
+  memory.less = memoryKb(l.pid);
+  if (e.pid > 0) memory.empty = memoryKb(e.pid);
+  for (auto* p : {&v, &l, &e}) {
+    if (p->pid <= 0) continue;
+    const std::string quit = p == &v ? "\x1b" : p == &e ? "q\n" : "q";  // the empty program reads lines
+    if (write(p->master, quit.data(), quit.size()) < 0) break;
     drain(*p);
     waitpid(p->pid, nullptr, 0);
     close(p->master);
@@ -365,6 +381,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string viewer = argv[1], pack = argv[2], less = argc > 3 ? argv[3] : "less";
+  const std::string empty = argc > 4 ? argv[4] : "";
   const std::string dir = "/tmp/viewer-compare-" + std::to_string(getpid());
   std::system(("mkdir -p " + dir).c_str());
   const std::string text = dir + "/doc.txt", image = dir + "/doc.exe";
@@ -396,21 +413,31 @@ int main(int argc, char** argv) {
       }
     }
     std::system((pack + " -o " + image + " " + text).c_str());
-    std::pair<long, long> vm, lm;
-    const std::vector<Row> rows = compare({viewer, image}, {less, text}, vm, lm);
+    Memory m;
+    const std::vector<Row> rows = compare({viewer, image}, {less, text}, empty, m);
     std::printf("\n300-line text (%s), 80x25, TERM=xterm-256color; medians per operation\n", doc.name);
     std::printf("| %-30s | %8s | %8s | %6s | %7s | %9s | %9s | %6s |\n", "operation", "viewer B", "less B", "ratio",
                 "floor B", "viewer us", "less us", "ratio");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     for (const Row& r : rows)
-      std::printf("| %-30s | %8zu | %8zu | %6.2f | %7zu | %9.0f | %9.0f | %6.2f |\n", r.what.c_str(), r.viewer.bytes,
-                  r.less.bytes, ratio(static_cast<double>(r.viewer.bytes), static_cast<double>(r.less.bytes)),
-                  r.viewer.floor, r.viewer.cpu, r.less.cpu, ratio(r.viewer.cpu, r.less.cpu));
-    std::printf("| %-30s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f |\n", "memory at the end, Rss KiB", "", "", "",
-                "", vm.first, lm.first, ratio(static_cast<double>(vm.first), static_cast<double>(lm.first)));
-    std::printf("| %-30s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f |\n", "memory at the end, Pss KiB", "", "", "",
-                "", vm.second, lm.second, ratio(static_cast<double>(vm.second), static_cast<double>(lm.second)));
+      if (r.timeOnly)
+        std::printf("| %-30s | %8s | %8s | %6s | %7s | %9.0f | %9.0f | %6.2f |\n", r.what.c_str(), "", "", "", "",
+                    r.viewer.cpu, r.less.cpu, ratio(r.viewer.cpu, r.less.cpu));
+      else
+        std::printf("| %-30s | %8zu | %8zu | %6.2f | %7zu | %9.0f | %9.0f | %6.2f |\n", r.what.c_str(), r.viewer.bytes,
+                    r.less.bytes, ratio(static_cast<double>(r.viewer.bytes), static_cast<double>(r.less.bytes)),
+                    r.viewer.floor, r.viewer.cpu, r.less.cpu, ratio(r.viewer.cpu, r.less.cpu));
+    auto memoryRow = [&](const char* what, long mine, long theirs) {
+      std::printf("| %-30s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f |\n", what, "", "", "", "", mine, theirs,
+                  ratio(static_cast<double>(mine), static_cast<double>(theirs)));
+    };
+    memoryRow("memory at the end, Rss KiB", m.viewer.first, m.less.first);
+    memoryRow("memory at the end, Pss KiB", m.viewer.second, m.less.second);
+    if (!empty.empty()) {
+      memoryRow("Rss KiB, the empty program", m.empty.first, m.less.first);
+      memoryRow("Pss KiB, the empty program", m.empty.second, m.less.second);
+    }
   }
   if (!std::getenv("COMPARE_QUICK")) {
     std::printf("\nThe viewer alone\n");

@@ -88,17 +88,18 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
   std::vector<uint16_t> table(lineCount);
   for (uint32_t i = 0; i < lineCount; ++i) {
     const uint32_t entry = readWord(image, fileOffset(tableAddress) + 2 * i);
-    const std::string label = "line table entry " + std::to_string(i) + " (" + hex(entry) + ")";
-    if (entry < TextBase || entry > TextBase + textLength) return refuse(label + " lies outside the text");
-    if (i == 0 && entry != TextBase) return refuse(label + " is not the start of the text (" + hex(TextBase) + ")");
+    // Made only for a refusal: a valid table of many lines must not pay for its messages.
+    const auto label = [&] { return "line table entry " + std::to_string(i) + " (" + hex(entry) + ")"; };
+    if (entry < TextBase || entry > TextBase + textLength) return refuse(label() + " lies outside the text");
+    if (i == 0 && entry != TextBase) return refuse(label() + " is not the start of the text (" + hex(TextBase) + ")");
     if (i == lineCount - 1 && entry != TextBase + textLength)
-      return refuse(label + " is not the end of the text (" + hex(TextBase + textLength) + ")");
+      return refuse(label() + " is not the end of the text (" + hex(TextBase + textLength) + ")");
     table[i] = static_cast<uint16_t>(entry - TextBase);
     if (i == 0) continue;
     const uint32_t start = table[i - 1], next = table[i];
-    if (next <= start) return refuse(label + " does not rise above the entry before it");
+    if (next <= start) return refuse(label() + " does not rise above the entry before it");
     if (next - start < 2 || text[next - 2] != '\r' || text[next - 1] != '\n')
-      return refuse(label + " does not start after a CR LF");
+      return refuse(label() + " does not start after a CR LF");
     for (uint32_t k = start; k < next - 2; ++k)
       if (text[k] == '\r' || text[k] == '\n')
         return refuse("line " + std::to_string(i) + " holds a " + (text[k] == '\r' ? "CR" : "LF") +

@@ -90,9 +90,9 @@ Numbered Numbered::of(const std::string& cap, int params) {
   form.params = params;
   if (cap.empty()) return form;
   // The values where the digit count changes, and one that tells the two parameters apart.
-  static constexpr int probes[][2] = {{0, 0}, {8, 98}, {9, 99}, {99, 9}, {123, 7}};
+  static constexpr int probes[][2] = {{0, 0}, {9, 99}, {99, 9}};
+  const std::string sample = expand(cap, 7, 13);
   for (int offset : {0, 1}) {
-    const std::string sample = expand(cap, 7, 13);
     const std::string first = std::to_string(7 + offset), second = std::to_string(13 + offset);
     const size_t at = sample.find(first);
     if (at == std::string::npos) continue;
