@@ -7,6 +7,7 @@
 #include <term.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #undef bell
@@ -248,20 +249,21 @@ class Writer {
   void planRow(const Frame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
                std::string& out);
 
-  // Four cells a step: a collision costs only the comparison that follows it.
+  // A fingerprint of a row from a dozen of its cells, spread over it: rows are found equal by
+  // comparing them whole, so a collision costs only that comparison.
   uint64_t hashRow(const TermCell* row) const {
-    auto word = [row](int c) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](int c) {
       uint64_t w;
       std::memcpy(&w, &row[c], sizeof w);
-      return w;
+      h = (h ^ w) * 1099511628211ull;
     };
-    auto rotate = [](uint64_t w, int n) { return w << n | w >> (64 - n); };
-    uint64_t h = 1469598103934665603ull;
-    int c = 0;
-    for (; c + 3 < width_; c += 4)
-      h = (h ^ (word(c) + rotate(word(c + 1), 17) + rotate(word(c + 2), 31) + rotate(word(c + 3), 47))) *
-          1099511628211ull;
-    for (; c < width_; ++c) h = (h ^ word(c)) * 1099511628211ull;
+    if (width_ <= 12) {
+      for (int c = 0; c < width_; ++c) mix(c);
+      return h;
+    }
+    for (int c = 0; c < 6; ++c) mix(c);
+    for (int c : {width_ / 3, width_ / 2, 2 * width_ / 3, width_ - 3, width_ - 2, width_ - 1}) mix(c);
     return h;
   }
 
@@ -272,6 +274,7 @@ class Writer {
   uint64_t nextHash_[MaxRows] = {};
   uint32_t nextHashKnown_ = 0;
   std::string best_, plan_;
+  uint32_t asNext_ = 0;  // rows the shown frame now has as the next frame has them
 };
 
 // Of two candidate sequences the shorter; an empty one is none.
@@ -428,11 +431,15 @@ void Writer::planRow(const Frame& next, int row, State& st, TermCell* cells, int
 void Writer::writeRow(const Frame& next, int row, std::string& out) {
   TermCell* shownRow = &s_.frame.at(row, 0);
   const TermCell* want = &next.at(row, 0);
-  if (std::memcmp(shownRow, want, sizeof(TermCell) * static_cast<size_t>(width_)) == 0) return;
+  if (std::memcmp(shownRow, want, sizeof(TermCell) * static_cast<size_t>(width_)) == 0) {
+    asNext_ |= 1u << row;
+    return;
+  }
   s_.hashKnown &= ~(1u << row);
   int first = 0;
   while (first < width_ && shownRow[first] == want[first]) ++first;
-  if (first == width_) return;
+  // Written, the row is the next frame's, but for a bottom right corner that cannot be written.
+  if (!(caps_.am && !caps_.xenl && row == s_.terminalRows - 1 && width_ == s_.terminalColumns)) asNext_ |= 1u << row;
 
   State base{s_.cursorRow, s_.cursorColumn, s_.pen, s_.penKnown, s_.lineDrawing};
   // The erasable tail: the cells at the end of the row that an erase to the end of the line gives.
@@ -448,18 +455,19 @@ void Writer::writeRow(const Frame& next, int row, std::string& out) {
   // The plans are made in two buffers kept from row to row: the best so far and the next try.
   std::string& best = best_;
   State bestState;
-  std::array<TermCell, MaxColumns> bestCells;
+  std::array<TermCell, MaxColumns> cells[2];  // the row as the best plan and the next try leave it
+  int bestCells = 1;
   bool have = false;
   auto attempt = [&](int elAt, bool elFirst) {
     plan_.clear();
     State st = base;
-    std::array<TermCell, MaxColumns> cells;
-    std::copy(shownRow, shownRow + width_, cells.begin());
-    planRow(next, row, st, cells.data(), elAt, tailPen, elFirst, plan_);
+    const int mine = 1 - bestCells;
+    std::copy(shownRow, shownRow + width_, cells[mine].begin());
+    planRow(next, row, st, cells[mine].data(), elAt, tailPen, elFirst, plan_);
     if (!have || plan_.size() < best.size()) {
       std::swap(best, plan_);
       bestState = st;
-      std::copy(cells.begin(), cells.begin() + width_, bestCells.begin());
+      bestCells = mine;
       have = true;
     }
   };
@@ -490,7 +498,7 @@ void Writer::writeRow(const Frame& next, int row, std::string& out) {
     }
   }
   out += best;
-  std::copy(bestCells.begin(), bestCells.begin() + width_, shownRow);
+  std::copy(cells[bestCells].begin(), cells[bestCells].begin() + width_, shownRow);
   s_.cursorRow = bestState.row;
   s_.cursorColumn = bestState.column;
   s_.pen = bestState.pen;
@@ -574,15 +582,28 @@ bool Writer::scroll(const Frame& next, std::string& out) {
   if (!anyChange) return false;
   auto nextHash = [&](int r) { return changed[r] ? nextHash_[r] : shownHash(r); };
   // The shifts worth weighing: those that bring some changed row from where the shown frame has it.
+  // A small table from fingerprint to the shown rows that have it, so that each changed row
+  // finds its matches in one look.
+  constexpr int Slots = 64;
+  uint64_t slotHash[Slots];
+  uint32_t slotRows[Slots] = {};
+  for (int k = 0; k < rows; ++k) {
+    int slot = static_cast<int>(shownHashes[k] % Slots);
+    while (slotRows[slot] && slotHash[slot] != shownHashes[k]) slot = (slot + 1) % Slots;
+    slotHash[slot] = shownHashes[k];
+    slotRows[slot] |= 1u << k;
+  }
   bool shifts[2 * MaxRows] = {};
   bool anyMatch = false;
-  for (int r = 0; r < rows; ++r)
-    if (changed[r])
-      for (int k = 0; k < rows; ++k)
-        if (k != r && nextHash_[r] == shownHash(k)) {
-          shifts[k - r + MaxRows] = true;
-          anyMatch = true;
-        }
+  for (int r = 0; r < rows; ++r) {
+    if (!changed[r]) continue;
+    int slot = static_cast<int>(nextHash_[r] % Slots);
+    while (slotRows[slot] && slotHash[slot] != nextHash_[r]) slot = (slot + 1) % Slots;
+    for (uint32_t found = slotRows[slot] & ~(1u << r); found; found &= found - 1) {
+      shifts[std::countr_zero(found) - r + MaxRows] = true;
+      anyMatch = true;
+    }
+  }
   if (!anyMatch) return false;         // no changed row stands elsewhere in the shown frame
   auto rowEqual = [&](int a, int b) {  // next row a, shown row b
     return nextHash(a) == shownHash(b) && std::memcmp(&next.at(a, 0), &s_.frame.at(b, 0), rowBytes) == 0;
@@ -706,8 +727,7 @@ void Writer::write(const Frame& next, std::string& out) {
     s_.cursorVisible = next.cursorVisible;
   }
   for (int r = 0; r < next.rows; ++r)  // rows now as the next frame has them keep its hashes
-    if ((nextHashKnown_ >> r & 1) &&
-        std::memcmp(&s_.frame.at(r, 0), &next.at(r, 0), sizeof(TermCell) * static_cast<size_t>(width_)) == 0) {
+    if ((nextHashKnown_ & asNext_) >> r & 1) {
       s_.rowHash[static_cast<size_t>(r)] = nextHash_[r];
       s_.hashKnown |= 1u << r;
     }
