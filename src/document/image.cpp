@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace document {
 
@@ -100,10 +101,13 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
     if (next <= start) return refuse(label() + " does not rise above the entry before it");
     if (next - start < 2 || text[next - 2] != '\r' || text[next - 1] != '\n')
       return refuse(label() + " does not start after a CR LF");
-    for (uint32_t k = start; k < next - 2; ++k)
-      if (text[k] == '\r' || text[k] == '\n')
-        return refuse("line " + std::to_string(i) + " holds a " + (text[k] == '\r' ? "CR" : "LF") +
-                      " inside it at text offset " + std::to_string(k));
+    const auto* cr = static_cast<const uint8_t*>(std::memchr(text + start, '\r', next - 2 - start));
+    const auto* lf = static_cast<const uint8_t*>(std::memchr(text + start, '\n', next - 2 - start));
+    if (cr || lf) {
+      const uint8_t* at = cr && lf ? std::min(cr, lf) : cr ? cr : lf;
+      return refuse("line " + std::to_string(i) + " holds a " + (*at == '\r' ? "CR" : "LF") +
+                    " inside it at text offset " + std::to_string(at - text));
+    }
   }
 
   DocumentImage doc;

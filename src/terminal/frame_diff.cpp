@@ -73,6 +73,16 @@ Sequences::Sequences(const Capabilities& caps) : caps_(caps) {
                            std::pair{&cuf_, &caps.cuf}, std::pair{&cuu_, &caps.cuu}, std::pair{&cud_, &caps.cud},
                            std::pair{&indn_, &caps.indn}, std::pair{&rin_, &caps.rin}})
     *form = Numbered::of(*cap, 1);
+  size_t shortest = caps.cuf1.empty() ? SIZE_MAX : caps.cuf1.size();
+  bool known = true;
+  for (auto [form, cap] : {std::pair{&cup_, &caps.cup}, std::pair{&hpa_, &caps.hpa}, std::pair{&cuf_, &caps.cuf}}) {
+    if (cap->empty()) continue;
+    known = known && form->plain;
+    Short least;  // the fewest digits
+    form->append(least, 0, 0);
+    shortest = std::min(shortest, least.size());
+  }
+  shortestForward_ = known && shortest != SIZE_MAX ? shortest : 0;
 }
 
 void Short::addNumber(int n) {
@@ -91,7 +101,7 @@ Numbered Numbered::of(const std::string& cap, int params) {
   form.params = params;
   if (cap.empty()) return form;
   // The values where the digit count changes, and one that tells the two parameters apart.
-  static constexpr int probes[][2] = {{0, 0}, {9, 99}, {99, 9}};
+  static constexpr int probes[][2] = {{0, 9}, {99, 0}};
   const std::string sample = expand(cap, 7, 13);
   for (int offset : {0, 1}) {
     const std::string first = std::to_string(7 + offset), second = std::to_string(13 + offset);
@@ -409,7 +419,8 @@ void Writer::planRow(const Frame& next, int row, State& st, TermCell* cells, int
       const size_t before = out.size();
       State through = st;
       for (int g = c + 1; g < gap; ++g) put(out, through, row, g, want[g]);
-      if (out.size() - before <= moveSequence(st, row, gap).size())
+      const size_t over = out.size() - before;
+      if (over <= seq_.shortestForward() || over <= moveSequence(st, row, gap).size())
         st = through;
       else
         out.resize(before);

@@ -75,6 +75,9 @@ class Sequences {
   // The SGR that takes the terminal from pen `from` (unknown when !known) to `to`; true when it
   // is the terminal's own sgr0, which on many terminals also leaves the line-drawing set.
   bool pen(std::string& out, Pen from, bool known, Pen to) const;
+  // The fewest bytes a move to the right along a row can take (0: not known), so that writing
+  // over a gap that costs no more needs no move weighed.
+  size_t shortestForward() const { return shortestForward_; }
   // The terminal's byte for a line-drawing letter (q for a horizontal line), or 0 when it has none.
   char lineDrawing(char letter) const { return acs_[static_cast<uint8_t>(letter) & 0x7F]; }
 
@@ -82,6 +85,7 @@ class Sequences {
   void expandTo(Short& out, const Numbered& form, const std::string& cap, int a, int b = 0) const;
   Capabilities caps_;
   Numbered cup_, hpa_, vpa_, cub_, cuf_, cuu_, cud_, indn_, rin_;
+  size_t shortestForward_ = 0;
   // SGR parameters when every rendition string is a plain CSI ... m, so changes merge into one.
   bool merged_ = false;
   std::string fgParam_[16], bgParam_[16], boldParam_, blinkParam_, revParam_, ulParam_;
