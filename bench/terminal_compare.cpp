@@ -324,11 +324,12 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
   both("Up", [](const auto& k) { return std::vector<std::string>(20, k.up); });
   both("End", [](const auto& k) { return std::vector<std::string>{k.end}; });
   both("Home", [](const auto& k) { return std::vector<std::string>{k.home}; });
-  {  // a search: the prompt and its typing, then the jump, which is what is measured
-    const Screen before = v.screen();
-    const auto cursor = cursorOf(v);
+  {  // a search: the prompt, then the typing and the jump, which are what is measured; the floor
+     // is from the screen with the prompt, whose row the jump puts back
     if (write(v.master, vk.search[0].data(), vk.search[0].size()) < 0) return rows;
     drain(v);
+    const Screen before = v.screen();
+    const auto cursor = cursorOf(v);
     const auto [viewer, less] = operation(v, {vk.search[1]}, l, lk.search, false);
     Row r{"search jump", viewer, less};
     r.viewer.floor = floorBytes(before, v.screen(), cursor, cursorOf(v));
