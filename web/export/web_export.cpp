@@ -2,11 +2,10 @@
 // gzipped document inlined as base64, which the page inflates with DecompressionStream.
 #include "web_export.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "document/image.h"
+#include "gzip.h"
 #include "html_text.h"
 
 #ifdef VIEWER_WEB_PAGE
@@ -31,21 +30,6 @@ namespace {  // helpers of the page, which a build without it does not use
     out += i + 2 < bytes.size() ? digits[n & 63] : '=';
   }
   return out;
-}
-
-// A gzip member (no name, no time), as DecompressionStream("gzip") takes it.
-[[maybe_unused]] std::vector<uint8_t> gzip(std::span<const uint8_t> bytes) {
-  z_stream z{};
-  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-  std::vector<uint8_t> out(deflateBound(&z, bytes.size()));
-  z.next_in = const_cast<uint8_t*>(bytes.data());
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  const int result = deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return result == Z_STREAM_END ? out : std::vector<uint8_t>{};
 }
 
 [[maybe_unused]] std::string asText(const unsigned char* bytes, unsigned long size) {
