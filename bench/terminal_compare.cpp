@@ -322,6 +322,8 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
   both("PgDn", [](const auto& k) { return std::vector<std::string>(10, k.pgdn); });
   both("Down", [](const auto& k) { return std::vector<std::string>(40, k.down); });
   both("Up", [](const auto& k) { return std::vector<std::string>(20, k.up); });
+  // What a key costs before any work: the wait, the read and the way back to the kernel.
+  both("a key neither binds (F12)", [](const auto&) { return std::vector<std::string>(20, "\x1b[24~"); });
   both("End", [](const auto& k) { return std::vector<std::string>{k.end}; });
   both("Home", [](const auto& k) { return std::vector<std::string>{k.home}; });
   {  // a search: the prompt, then the typing and the jump, which are what is measured; the floor
@@ -436,8 +438,8 @@ int main(int argc, char** argv) {
     memoryRow("memory at the end, Rss KiB", m.viewer.first, m.less.first);
     memoryRow("memory at the end, Pss KiB", m.viewer.second, m.less.second);
     if (!empty.empty()) {
-      memoryRow("Rss KiB, the empty program", m.empty.first, m.less.first);
-      memoryRow("Pss KiB, the empty program", m.empty.second, m.less.second);
+      memoryRow("the empty program, Rss KiB", m.empty.first, m.less.first);
+      memoryRow("the empty program, Pss KiB", m.empty.second, m.less.second);
     }
   }
   if (!std::getenv("COMPARE_QUICK")) {

@@ -24,6 +24,7 @@ std::string colouredText(int lines) {
 
 void BM_RedrawTurn(benchmark::State& state) {
   console::VirtualConsole console;
+  console.setOperationBudget(UINT64_MAX);  // a benchmark runs far past the budget that catches a spin
   viewer::Viewer viewer(console, testing_support::makeDocument(colouredText(100)));
   viewer.screen.checkVideoMode();
   for (auto _ : state) {
@@ -36,6 +37,7 @@ BENCHMARK(BM_RedrawTurn);
 
 void BM_LineScroll(benchmark::State& state) {
   console::VirtualConsole console;
+  console.setOperationBudget(UINT64_MAX);  // a benchmark runs far past the budget that catches a spin
   viewer::Viewer viewer(console, testing_support::makeDocument(colouredText(600)));
   viewer.screen.checkVideoMode();
   for (auto _ : state) {
@@ -106,6 +108,7 @@ void BM_TypedAheadContThenEsc(benchmark::State& state) {
   const document::DocumentImage doc = testing_support::makeDocument(longestLine());
   for (auto _ : state) {
     console::VirtualConsole console;
+  console.setOperationBudget(UINT64_MAX);  // a benchmark runs far past the budget that catches a spin
     viewer::Viewer viewer(console, doc);
     console.pushKey({'f', 0x21});
     for (char c : worstPattern) console.pushKey(c == 'b' ? console::KeyEvent{'b', 0x30} : console::KeyEvent{'a', 0x1E});
