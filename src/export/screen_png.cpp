@@ -3,6 +3,7 @@
 // needs no PNG or zlib library at run time for the one export that makes pictures.
 #include <array>
 
+#include "export/deflate_stored.h"
 #include "export/screen_export.h"
 
 extern const uint8_t cp437Font[256][16];
@@ -16,16 +17,6 @@ using vocab::Rows;
 
 namespace {
 
-constexpr std::array<uint32_t, 256> crcTable = [] {
-  std::array<uint32_t, 256> t{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[n] = c;
-  }
-  return t;
-}();
-
 void put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
@@ -36,25 +27,13 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
   const size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = start; i < out.size(); ++i) crc = crcTable[(crc ^ out[i]) & 0xFF] ^ (crc >> 8);
-  put32(out, crc ^ 0xFFFFFFFFu);
+  put32(out, crc32(std::span(out).subspan(start)));
 }
 
 // A zlib stream of stored blocks, with its Adler-32.
 std::vector<uint8_t> stored(const std::vector<uint8_t>& raw) {
   std::vector<uint8_t> z = {0x78, 0x01};
-  size_t at = 0;
-  do {
-    const size_t n = std::min<size_t>(raw.size() - at, 65535);
-    z.push_back(at + n == raw.size() ? 1 : 0);  // BFINAL on the last, BTYPE 00: stored
-    z.push_back(static_cast<uint8_t>(n));
-    z.push_back(static_cast<uint8_t>(n >> 8));
-    z.push_back(static_cast<uint8_t>(~n));
-    z.push_back(static_cast<uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
-    at += n;
-  } while (at < raw.size());
+  appendStoredBlocks(z, raw);
   uint32_t a = 1, b = 0;
   for (uint8_t byte : raw) {
     a = (a + byte) % 65521;

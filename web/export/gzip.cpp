@@ -1,11 +1,10 @@
-// gzip members: zlib's deflate through dlopen, or stored blocks with their own CRC-32.
+// gzip members: zlib's deflate through dlopen, or stored blocks.
 #include "gzip.h"
 
 #include <dlfcn.h>
 #include <zlib.h>  // the types and constants; the functions come from dlopen
 
-#include <algorithm>
-#include <array>
+#include "export/deflate_stored.h"
 
 namespace web {
 
@@ -34,21 +33,6 @@ const Zlib& zlib() {
   return z;
 }
 
-uint32_t crc32Of(std::span<const uint8_t> bytes) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (uint8_t b : bytes) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 void putLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
@@ -57,17 +41,8 @@ void putLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 
 std::vector<uint8_t> gzipStored(std::span<const uint8_t> bytes) {
   std::vector<uint8_t> out = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 0xFF};  // deflate, no name, no time, unknown OS
-  size_t at = 0;
-  do {  // blocks of at most 65,535 bytes; an empty input still takes one, the final one
-    const size_t n = std::min<size_t>(bytes.size() - at, 0xFFFF);
-    out.push_back(at + n == bytes.size() ? 1 : 0);  // BFINAL, and BTYPE 00: stored
-    putLittle(out, static_cast<uint32_t>(n), 2);
-    putLittle(out, static_cast<uint32_t>(~n & 0xFFFF), 2);
-    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-               bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
-    at += n;
-  } while (at < bytes.size());
-  putLittle(out, crc32Of(bytes), 4);
+  exports::appendStoredBlocks(out, bytes);
+  putLittle(out, exports::crc32(bytes), 4);
   putLittle(out, static_cast<uint32_t>(bytes.size()), 4);
   return out;
 }
