@@ -108,7 +108,7 @@ void BM_TypedAheadContThenEsc(benchmark::State& state) {
   const document::DocumentImage doc = testing_support::makeDocument(longestLine());
   for (auto _ : state) {
     console::VirtualConsole console;
-  console.setOperationBudget(UINT64_MAX);  // a benchmark runs far past the budget that catches a spin
+    console.setOperationBudget(UINT64_MAX);  // a benchmark runs far past the budget that catches a spin
     viewer::Viewer viewer(console, doc);
     console.pushKey({'f', 0x21});
     for (char c : worstPattern) console.pushKey(c == 'b' ? console::KeyEvent{'b', 0x30} : console::KeyEvent{'a', 0x1E});
