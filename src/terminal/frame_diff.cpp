@@ -144,7 +144,7 @@ void Sequences::expandTo(Short& out, const Numbered& form, const std::string& ca
 std::string Sequences::cup(int row, int column) const {
   Short s;
   cup(s, row, column);
-  return std::string(s.view());
+  return s.size() == SIZE_MAX ? expand(caps_.cup, std::max(row, 0), column) : std::string(s.view());
 }
 
 std::string Sequences::csr(int top, int bottom) const { return expand(caps_.csr, top, bottom); }
@@ -220,7 +220,11 @@ class Writer {
   // The cheapest move from where `st` has the cursor.
   Short moveSequence(const State& st, int row, int column) const;
   void moveFrom(std::string& out, State& st, int row, int column) {
-    out += moveSequence(st, row, column).view();
+    const Short best = moveSequence(st, row, column);
+    if (best.size() == SIZE_MAX)  // only a cursor string too long for the buffer: as terminfo has it
+      out += seq_.cup(row, column);
+    else
+      out += best.view();
     st.row = row;
     st.column = column;
   }

@@ -131,14 +131,21 @@ struct Terminal {
   bool monochrome;
   int rows, columns;
   bool separateSgr = false;  // renditions that do not merge into one SGR
+  bool longCup = false;      // a cursor string longer than the writer weighs moves in
 };
 
 TEST(FrameDiff, RandomPairsOfFramesLookRightInLibvterm) {
   for (const Terminal t : {Terminal{"xterm-256color", false, 25, 80}, Terminal{"xterm", false, 24, 80},
                            Terminal{"xterm-256color", true, 25, 80}, Terminal{"xterm-256color", false, 30, 100},
-                           Terminal{"tmux-256color", false, 25, 80}, Terminal{"xterm-256color", false, 25, 80, true}}) {
+                           Terminal{"tmux-256color", false, 25, 80}, Terminal{"xterm-256color", false, 25, 80, true},
+                           Terminal{"xterm-256color", false, 25, 80, false, true}}) {
     Capabilities caps = load(t.term);
     if (t.separateSgr) caps.smul = "\x1b[4:1m";  // a sub-parameter: not a plain SGR parameter
+    if (t.longCup) {
+      std::string homes;
+      for (int i = 0; i < 20; ++i) homes += "\x1b[H";
+      caps.cup = homes + caps.cup;
+    }
     for (unsigned seed = 1; seed <= 40; ++seed) {
       RandomFrames random(seed, seed % 2 == 0, t.monochrome, caps.colors >= 16 ? 16 : 8);
       Session session(caps, t.rows, t.columns);
