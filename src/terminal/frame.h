@@ -26,8 +26,9 @@ struct Pen {
 struct TermCell {
   char32_t glyph = ' ';  // a Unicode character of one column (ASCII in a locale without UTF-8)
   Pen pen;
-  uint8_t unused = 0;                                             // no padding: rows compare and hash as plain words
-  friend bool operator==(const TermCell& a, const TermCell& b) {  // one word compare, not five fields
+  uint8_t unused = 0;  // no padding: rows compare and hash as plain words
+  // One word compare, not five fields.
+  friend bool operator==(const TermCell& a, const TermCell& b) {
     uint64_t x, y;
     std::memcpy(&x, &a, sizeof x);
     std::memcpy(&y, &b, sizeof y);

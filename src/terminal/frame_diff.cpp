@@ -100,7 +100,7 @@ Numbered Numbered::of(const std::string& cap, int params) {
   Numbered form;
   form.params = params;
   if (cap.empty()) return form;
-  // The values where the digit count changes, and one that tells the two parameters apart.
+  // A sample whose two numbers tell the parameters apart, then values where the digit count changes.
   static constexpr int probes[][2] = {{0, 9}, {99, 0}};
   const std::string sample = expand(cap, 7, 13);
   for (int offset : {0, 1}) {
@@ -304,22 +304,24 @@ Short repeated(const std::string& step, int n) {
   return s;
 }
 
+// A counted move (cud, cub, ...) and, for up to `mostSteps`, its one-step form repeated.
+void weigh(Short& best, const Sequences& seq, void (Sequences::*counted)(Short&, int) const, const std::string& step,
+           int n, int mostSteps) {
+  Short c;
+  (seq.*counted)(c, n);
+  keepShorter(best, c);
+  if (n <= mostSteps) keepShorter(best, repeated(step, n));
+}
+
 bool Writer::vertical(Short& out, int from, int to) const {
   if (from == to) return true;
   Short best;
   seq_.vpa(best, to);
   const int n = std::abs(to - from);
-  if (to > from && canMoveDown(from, to)) {
-    Short c;
-    seq_.cud(c, n);
-    keepShorter(best, c);
-    if (n <= 4) keepShorter(best, repeated(caps_.cud1, n));
-  } else if (to < from && canMoveUp(from, to)) {
-    Short c;
-    seq_.cuu(c, n);
-    keepShorter(best, c);
-    if (n <= 4) keepShorter(best, repeated(caps_.cuu1, n));
-  }
+  if (to > from && canMoveDown(from, to))
+    weigh(best, seq_, &Sequences::cud, caps_.cud1, n, 4);
+  else if (to < from && canMoveUp(from, to))
+    weigh(best, seq_, &Sequences::cuu, caps_.cuu1, n, 4);
   if (best.empty()) return false;
   out.add(best.view());
   return true;
@@ -331,22 +333,14 @@ bool Writer::horizontal(Short& out, int from, int to) const {
   seq_.hpa(best, to);
   if (to == 0 && !caps_.cr.empty()) keepShorter(best, repeated(caps_.cr, 1));
   if (to < from) {
-    const int n = from - to;
-    Short c;
-    seq_.cub(c, n);
-    keepShorter(best, c);
-    if (n <= 4) keepShorter(best, repeated(caps_.cub1, n));
+    weigh(best, seq_, &Sequences::cub, caps_.cub1, from - to, 4);
     if (!caps_.cr.empty() && !caps_.cuf.empty() && to > 0) {
       Short back = repeated(caps_.cr, 1);
       seq_.cuf(back, to);
       keepShorter(best, back);
     }
   } else {
-    const int n = to - from;
-    Short c;
-    seq_.cuf(c, n);
-    keepShorter(best, c);
-    if (n <= 2) keepShorter(best, repeated(caps_.cuf1, n));
+    weigh(best, seq_, &Sequences::cuf, caps_.cuf1, to - from, 2);
   }
   if (best.empty()) return false;
   out.add(best.view());
