@@ -10,6 +10,8 @@
 #include <vterm.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -155,8 +157,9 @@ class Harness {
         if (noColor_) {
           expectReverse = bg == 7 && (fg & 7) == 0;
           expectUnderline = !expectReverse && (fg & 7) == 1 && bg == 0;
-          if (!expectReverse && !expectUnderline && (fg & 7) == 0 && bg == 0) glyph = U' ';
-          expectBold = fg & 8;
+          // Only black on black is blank; dark grey on black is plain text.
+          if (fg == 0 && bg == 0) glyph = U' ';
+          expectBold = (fg & 8) && !(fg == 8 && bg == 0);
         } else if (eightColours && bg == 0 && (fg & 7) == 0) {
           expectFg = 7;
           expectBg = 0;
@@ -311,6 +314,39 @@ TEST(TerminalConsole, EndingDisarmsTheSignalHandlers) {
   EXPECT_EQ(fcntl(slave, F_GETFD), 0);
   close(master);
   close(slave);
+}
+
+// A TERM the viewer cannot use is named in the refusal as what the terminfo lookup found, and
+// its bytes never drive the terminal: C0 and C1 controls, raw or in UTF-8, are shown escaped.
+TEST(TerminalConsole, RefusalNamesWhatTheLookupFound) {
+  testing_support::Scratch scratch;
+  std::ofstream(scratch.path("entries.src")) << "viewer-printer|a hard-copy terminal,\n\thc, cols#80,\n"
+                                             << "viewer-blind|no cursor moves,\n\tam, cols#80, lines#24,\n";
+  ASSERT_EQ(std::system(("tic -x -o " + scratch.path("terminfo") + " " + scratch.path("entries.src")).c_str()), 0);
+  setenv("TERMINFO", scratch.path("terminfo").c_str(), 1);
+  const struct {
+    std::string term, said;
+  } cases[] = {
+      {"no-such-terminal", "TERM=no-such-terminal has no terminfo entry"},
+      {"viewer-printer", "TERM=viewer-printer is a hard-copy terminal"},
+      {"viewer-blind", "TERM=viewer-blind cannot place the cursor"},
+      {"csi\x9bJ", "TERM=csi\\x9bJ has no terminfo entry"},
+      {"csi\xC2\x9BJ\x1b[31m", "TERM=csiU+009BJ\\x1b[31m has no terminfo entry"},
+  };
+  for (const auto& c : cases) {
+    int master = -1, slave = -1;
+    winsize size{25, 80, 0, 0};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    setenv("TERM", c.term.c_str(), 1);
+    terminal::TerminalConsole terminal({.mouse = true, .input = slave, .output = slave});
+    EXPECT_EQ(terminal.getVideoMode(), console::mode::Unusable) << c.term;
+    EXPECT_EQ(terminal.refusal().rfind(c.said, 0), 0u) << terminal.refusal();
+    for (const char b : terminal.refusal())
+      EXPECT_FALSE(static_cast<uint8_t>(b) < 0x20 || static_cast<uint8_t>(b) == 0x9B) << terminal.refusal();
+    close(master);
+    close(slave);
+  }
+  unsetenv("TERMINFO");
 }
 
 }  // namespace
