@@ -464,9 +464,9 @@ void TerminalConsole::suspend() {
     // At the key prompt after a command: the screen stays as the command left it, the shell gets
     // its modes back, and at `fg` the prompt is written again below what the shell printed.
     if (shellModes_) shellModes_->restore();
-    stopUntilContinued();
+    const bool stopped = stopUntilContinued();
     programModes();
-    writeAll(childText_);
+    if (stopped) writeAll(childText_);
     return;
   }
   settleProbe();
@@ -477,14 +477,19 @@ void TerminalConsole::suspend() {
   resize();  // the terminal may have changed size meanwhile
 }
 
-void TerminalConsole::stopUntilContinued() {
+// False when the stop did not happen: in a process group no shell watches (orphaned) the kernel
+// discards the signal.
+bool TerminalConsole::stopUntilContinued() {
   struct sigaction standard {
   }, ours{};
   standard.sa_handler = SIG_DFL;
   sigaction(SIGTSTP, &standard, &ours);
-  raise(SIGTSTP);  // stopped here until fg
-  sigaction(SIGTSTP, &ours, nullptr);
   continued = 0;
+  raise(SIGTSTP);  // stopped here until fg; SIGCONT's handler has run when this returns
+  sigaction(SIGTSTP, &ours, nullptr);
+  const bool stopped = continued != 0;
+  continued = 0;
+  return stopped;
 }
 
 void TerminalConsole::resize() {

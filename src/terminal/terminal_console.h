@@ -89,7 +89,7 @@ class TerminalConsole : public console::ModelConsole {
   void waitForInput(int timeoutMs);
   void serviceSignals();
   void suspend();
-  void stopUntilContinued();
+  bool stopUntilContinued();
   void resize();
   bool decodePending(bool complete);
   void settleProbe();

@@ -38,6 +38,7 @@ struct Scenario {
 struct Result {
   int comparisons = 0;
   std::vector<std::string> divergences;
+  VTermPos exitCursor{-1, -1};  // where the cursor rests once the viewer has ended
 };
 
 class Harness {
@@ -133,6 +134,8 @@ class Harness {
       changed_.notify_all();
     }
     viewerThread.join();
+    pump(20);
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &result.exitCursor);
     vterm_free(vt);
     close(master);
     close(slave);
@@ -254,12 +257,20 @@ std::vector<Scenario> scenarios() {
   };
 }
 
+// Every scenario ends by quitting: the cursor then rests at the start of the status row (the
+// bottom row), where the shell's prompt goes, not on the last body row above it.
+void expectPromptRow(const Result& result, int rows, const std::string& name) {
+  EXPECT_EQ(result.exitCursor.row, rows - 1) << name;
+  EXPECT_EQ(result.exitCursor.col, 0) << name;
+}
+
 void runAll(const char* term, bool noColor) {
   for (const auto& scenario : scenarios()) {
     Harness harness(term, noColor);
     const Result result = harness.run(scenario);
     EXPECT_GT(result.comparisons, static_cast<int>(scenario.keys.size()) / 2) << term << ": " << scenario.name;
     for (const auto& d : result.divergences) ADD_FAILURE() << term << ": " << scenario.name << ": " << d;
+    expectPromptRow(result, 25, scenario.name);
   }
 }
 
@@ -272,6 +283,7 @@ TEST(TerminalFidelity, TwentyFourRows) {
     const Result result = harness.run(scenario);
     EXPECT_GT(result.comparisons, static_cast<int>(scenario.keys.size()) / 2) << scenario.name;
     for (const auto& d : result.divergences) ADD_FAILURE() << "80x24: " << scenario.name << ": " << d;
+    expectPromptRow(result, 24, scenario.name);
     if (scenario.name == "header and footer") {
       EXPECT_EQ(harness.title, "A new header");
     } else if (scenario.name == "every byte") {
