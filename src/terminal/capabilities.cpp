@@ -48,6 +48,8 @@ bool Capabilities::load(const char* term, Capabilities& out, std::string& proble
     problem = error == 1   ? "is a hard-copy terminal"
               : error == 0 ? "has no terminfo entry, or only a generic one"
                            : "cannot be looked up: no terminfo database was found";
+    if (cur_term) del_curterm(cur_term);  // a hard-copy entry is refused after it was read
+    cur_term = nullptr;
     return false;
   }
   out = Capabilities{};
