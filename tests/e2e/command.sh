@@ -27,4 +27,28 @@ expect_match "$(row 2)" "second line" "the top page, drawn whole"
 expect_eq "$(grep -c written "$WORK/out")" "1" "the command ran once"
 keys Escape
 expect_eq "$(wait_exit)" "0" "exit status"
+
+# A command that leaves the terminal in its modes: the alternate screen, application keypad,
+# mouse reports, a hidden cursor, insert mode, no wrap, a scroll region and a colour. All are
+# put back before the key prompt, which follows the command's output.
+cat >"$WORK/modes.txt" <<'TEXT'
+Modes ~/X{printf '\033[?1049h\033[?1h\033=\033[?1002h\033[?1006h\033[?25l\033[4h\033[?7l\033[3;9r\033[31mred'}
+second line
+TEXT
+"$BUILD/viewer-pack" -o "$WORK/modes.exe" "$WORK/modes.txt"
+flags() {
+  tmux -L "$SOCKET" display -p -t e2e '#{alternate_on} #{keypad_cursor_flag} #{keypad_flag} #{mouse_any_flag} #{cursor_flag} #{insert_flag} #{wrap_flag} #{scroll_region_upper}-#{scroll_region_lower}'
+}
+normal="0 0 0 0 1 0 1 0-24"
+start 80 25 "$BUILD/viewer" --allow-commands "$WORK/modes.exe"
+wait_for "Press any key to continue"
+expect_eq "$(flags)" "$normal" "the modes at the key prompt (alternate keypad-cursor keypad mouse cursor insert wrap region)"
+expect_eq "$(row 1)" "Press any key to continue......." "the prompt where the command's output ended"
+[[ $(screen_colours | sed -n 2p) != *$'\e[31m'* ]] || fail "the key prompt in the command's colour"
+keys x
+wait_for "second line"
+expect_match "$(row 24)" "Row=0001" "the viewer's screen again"
+keys Escape
+expect_eq "$(wait_exit)" "0" "exit after the command's modes"
+expect_eq "$(flags)" "$normal" "the modes after exit"
 pass

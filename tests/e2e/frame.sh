@@ -17,7 +17,9 @@ expect_eq "$(cursor)" "79,24" "cursor while waiting"
 
 keys Escape
 expect_eq "$(wait_exit)" "0" "exit status"
-expect_eq "$(cursor)" "0,23" "cursor after Esc"
+# The PC leaves the cursor on row 23, where DOS's prompt begins with a line feed; a shell's
+# prompt does not, so the terminal's cursor rests at the start of the cleared status row.
+expect_eq "$(cursor)" "0,24" "cursor after Esc"
 expect_eq "$(row 24)" "" "row 24 after Esc"
 # Light grey on blue: tmux repeats only what changes from the blue body row above, so row 24
 # shows foreground 37 and no light grey background of the status row any more.

@@ -43,4 +43,29 @@ keys Escape
 wait_for 'prompt$'
 keys "echo status=\$?" Enter
 wait_for "status=0"
+
+# Ctrl+Z at the key prompt after the command: the shell's prompt comes back; `fg` writes the key
+# prompt again, and a key then brings the viewer back.
+keys "clear" Enter
+keys "$BUILD/viewer --allow-commands $WORK/read.exe" Enter
+settle 0.5
+keys "again" Enter
+wait_for "got again"
+wait_for "Press any key to continue"
+keys C-z
+wait_for "Stopped"
+wait_for 'prompt$'
+keys "stty -a | grep -o -- '-*icanon' > $WORK/stty.stopped" Enter
+settle
+expect_eq "$(cat "$WORK/stty.stopped")" "icanon" "the shell's modes while the viewer is stopped"
+keys "clear" Enter
+keys "fg" Enter
+wait_for "Press any key to continue"
+keys x
+wait_for "Top of the document"
+expect_match "$(row 2)" "second line" "the viewer is back after fg at the key prompt"
+keys Escape
+wait_for 'prompt$'
+keys "echo status=\$?" Enter
+wait_for "status=0"
 pass
