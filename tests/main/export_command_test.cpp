@@ -38,48 +38,46 @@ std::string statusNumbers(const std::vector<std::string>& rows) {
   return at == std::string::npos ? rows[24] : rows[24].substr(at);
 }
 
+// One row of the text export after the keys.
+struct RowCase {
+  const char* what;
+  std::string text, keys;
+  int row;
+  std::string shown;
+};
+
+void expectRows(const std::vector<RowCase>& cases) {
+  for (const RowCase& c : cases) EXPECT_EQ(rowsAfter(c.text, c.keys)[c.row], c.shown) << c.what;
+}
+
 TEST(ExportKeys, PressedAsTheViewerAsksForThem) {
   const std::string waits = "line one\nPress a key ~/W\nline three\n";
-  struct Case {
-    const char* what;
-    std::string text, keys;
-    int row;
-    std::string shown;
-  };
-  const std::vector<Case> cases = {
+  expectRows({
       {"the wait directive takes the first key", waits, "Space", 3, "line three"},
       {"the key after it reaches the main loop: Esc quits", waits, "x Esc", 24, ""},
       {"Esc at the wait quits with the rest undrawn", waits, "Esc", 3, ""},
       {"each wait of a line takes a key of its own", "a ~/Wb ~/Wc\nnext\n", "x y", 2, "next"},
-      {"a page of waits, then the page below", linesWith(60, {{2, "~/W"}, {5, "~/W"}}) , "x y PgDn", 1, "line 23"},
+      {"a page of waits, then the page below", linesWith(60, {{2, "~/W"}, {5, "~/W"}}), "x y PgDn", 1, "line 23"},
       {"no keys: the first wait ends the export", waits, "", 3, ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(rowsAfter(c.text, c.keys)[c.row], c.shown) << c.what;
+  });
 }
 
 TEST(ExportKeys, SpentKeysEndTheExportAtAWaitForTime) {
-  struct Case {
-    const char* what;
-    std::string text, keys;
-    int row;
-    std::string shown;
-  };
   // A timed run leaves the Row field as it was: the rows show how far it went.
-  const std::vector<Case> cases = {
+  expectRows({
       {"a document that scrolls by itself shows its first page", linesWith(100, {{0, "~/S"}}), "", 2, "line 1"},
       {"a timed scroll started by the last key", numberedLines(100), "Ctrl+S", 1, "line 1"},
       {"a key held back for the step is pressed at the step", numberedLines(100), "Ctrl+S Space Space PgDn", 1,
        "line 25"},
       {"keys that pace the run are taken by it", numberedLines(100), "Ctrl+S Del Ins Down", 1, "line 2"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(rowsAfter(c.text, c.keys)[c.row], c.shown) << c.what;
+  });
 }
 
 TEST(ExportKeys, TypedLettersBeyondAsciiAreTheirCodePage437Bytes) {
-  const std::string text = linesWith(60, {{40, "cr\x8A" "me br\x96l\x82" "e"}});  // "crème brûlée"
-  EXPECT_EQ(statusNumbers(rowsAfter(text, "F 'brûlée' Enter")), "Row=0041,Col=001");
-  EXPECT_EQ(statusNumbers(rowsAfter(text, "F 'BRûLéE' Enter")), "Row=0041,Col=001");
-  EXPECT_EQ(statusNumbers(rowsAfter(text, "F 'br' û 'l' é 'e' Enter")), "Row=0041,Col=001");
+  const std::string cremeBrulee = std::string("cr") + '\x8A' + "me br" + '\x96' + 'l' + '\x82' + 'e';
+  const std::string text = linesWith(60, {{40, cremeBrulee}});
+  for (const char* keys : {"F 'brûlée' Enter", "F 'BRûLéE' Enter", "F 'br' û 'l' é 'e' Enter"})
+    EXPECT_EQ(statusNumbers(rowsAfter(text, keys)), "Row=0041,Col=001") << keys;
 }
 
 }  // namespace
