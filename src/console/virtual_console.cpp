@@ -35,10 +35,7 @@ void VirtualConsole::terminate(int exitCode) {
 
 void VirtualConsole::waitForTick(uint32_t tick) {
   consulted();
-  if (endWhenKeysSpent_ && keys_.empty()) {
-    waitedForTime_ = true;
-    throw ConsoleExhausted{};
-  }
+  if (endWhenKeysSpent_ && keys_.empty()) throw ConsoleExhausted{};
   if (tick > budget_) {
     outOfTicks_ = true;
     throw ConsoleExhausted{};

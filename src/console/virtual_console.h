@@ -1,6 +1,7 @@
 // A console for tests and exports: the screen model, a queue of keys with arrival ticks,
 // and a tick clock that a wait advances at once. When the program waits for a key that
-// will never come, or for a tick past the budget, the run ends with ConsoleExhausted.
+// will never come, or for a tick past the budget (for an export, for any tick once the keys
+// are spent), the run ends with ConsoleExhausted.
 #pragma once
 
 #include <deque>
@@ -81,9 +82,8 @@ class VirtualConsole : public ModelConsole {
   int childRuns() const { return childRuns_; }
   int repaints() const { return repaints_; }
   int keyReads() const { return keyReads_; }
-  bool spun() const { return spun_; }                    // the run ended on the operation budget
-  bool outOfTicks() const { return outOfTicks_; }        // the run ended on the tick budget
-  bool waitedForTime() const { return waitedForTime_; }  // the run ended in a wait for time, the keys spent
+  bool spun() const { return spun_; }              // the run ended on the operation budget
+  bool outOfTicks() const { return outOfTicks_; }  // the run ended on the tick budget
 
   static constexpr uint32_t TicksPerDay = 0x1800B0;
 
@@ -101,7 +101,6 @@ class VirtualConsole : public ModelConsole {
   uint32_t budget_ = 0xFFFFFFFF;
   Arrival arrival_ = Arrival::TypedAhead;
   bool endWhenKeysSpent_ = false;
-  bool waitedForTime_ = false;
   std::string dosOutput_;
   int bells_ = 0;
   bool terminated_ = false;
