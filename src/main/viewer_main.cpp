@@ -283,6 +283,8 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   if (arguments.operands.size() > 1)
     return fail(io, "more than one file: " + arguments.operands[0] + " and " + arguments.operands[1], 2);
   if (arguments.has("-o") && arguments.value("-o").empty()) return fail(io, "-o: an empty file name", 2);
+  const exports::KeyNames keys = exports::parseKeyNames(arguments.value("--keys"));
+  if (!keys.error.empty()) return fail(io, "--keys: " + exports::keyNamesError(keys), 2);
   const bool haveFile = !arguments.operands.empty();
   const std::string file = haveFile ? arguments.operands[0] : "";
   const std::optional<std::string> title =
@@ -311,8 +313,6 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
     return emit(io, arguments.value("-o"), bytesOf(page), input);
   }
   if (mode == Export && format == "web") {
-    const exports::KeyNames keys = exports::parseKeyNames(arguments.value("--keys"));
-    if (!keys.error.empty()) return fail(io, "--keys: \"" + keys.error + "\" names no key", 1);
     const document::DocumentImage& doc = *loaded.doc;
     const web::Page page = web::documentPage(
         pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}), keys.keys);
@@ -320,9 +320,7 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
     return emit(io, arguments.value("-o"), bytesOf(page.html), input);
   }
   if (mode == Export) {
-    const Exported exported = exportScreen(std::move(*loaded.doc), format, arguments.value("--keys"));
-    if (!exported.error.empty()) return fail(io, exported.error, 1);
-    return emit(io, arguments.value("-o"), exported.bytes, input);
+    return emit(io, arguments.value("-o"), exportScreen(std::move(*loaded.doc), format, keys.keys), input);
   }
 
   // Commands of a document from elsewhere run only when the user says so; the program's own run.

@@ -112,10 +112,6 @@ std::string Renderer::readArgument(uint32_t& position, size_t limit) {
   return argument;
 }
 
-void Renderer::discardWaitingKeys() {
-  while (console_.peekKey()) console_.readKey();
-}
-
 vocab::Drawing Renderer::runDirective(uint32_t& position) {
   ++position;  // the '/'
   const uint8_t selector = nextTextByte(position);
@@ -140,7 +136,7 @@ vocab::Drawing Renderer::runDirective(uint32_t& position) {
     case 'P': view_.keyLock = 1; break;
     case 'R': view_.keyLock = 0; break;
     case 'W': {
-      discardWaitingKeys();
+      console_.discardTypedAhead();
       const console::KeyEvent key = console_.readKey();
       ++waitKeys;
       if (key.character == vocab::character::Esc) return vocab::documentTurn(vocab::Entry::quitViewer);

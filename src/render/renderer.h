@@ -43,7 +43,6 @@ class Renderer {
  private:
   vocab::Drawing runDirective(uint32_t& position);
   std::string readArgument(uint32_t& position, size_t limit);
-  void discardWaitingKeys();
 
   console::Console& console_;
   frame::Screen& screen_;

@@ -73,6 +73,7 @@ Turn Viewer::redrawTurn(bool byDocument) {
     renderer.movesHeld = true;
   }
   drawn_.add(view);
+  drawn_.redrawn();
   screen.clearBody(view.textAttribute);
   vocab::Drawing abandoned = renderer.drawPage();
   renderer.movesHeld = false;

@@ -50,17 +50,28 @@ inline constexpr console::KeyEvent CtrlL{0x0C, 0x26};
 
 // The views drawn since the keyboard was last consulted for the user. A turn that a directive
 // or a request starts, and that would draw one of them again, is drawing itself in a circle.
+// A chain of full redraws that never comes back (each search or anchor jump leading to a view
+// not yet drawn) is bounded too: past `redrawLimit` redraws since the last key every view
+// counts as drawn, so the reader gets the keyboard back within a fraction of a second whatever
+// the document holds. The DOS build holds at the same count.
 class DrawnViews {
  public:
-  void clear() { views_.clear(); }
+  static constexpr int redrawLimit = 512;
+
+  void clear() {
+    views_.clear();
+    redraws_ = 0;
+  }
   void add(const vocab::ViewState& v) { views_.insert(key(v)); }
-  bool contains(const vocab::ViewState& v) const { return views_.count(key(v)) != 0; }
+  void redrawn() { redraws_ += redraws_ < redrawLimit; }
+  bool contains(const vocab::ViewState& v) const { return redraws_ >= redrawLimit || views_.count(key(v)) != 0; }
 
  private:
   static uint32_t key(const vocab::ViewState& v) {
     return static_cast<uint32_t>(static_cast<uint16_t>(v.topLine)) << 16 | v.columnOffset;
   }
   std::unordered_set<uint32_t> views_;
+  int redraws_ = 0;
 };
 
 class Viewer {

@@ -403,6 +403,13 @@ const Case sideBySideCases[] = {
     {"a run that reverses", linesWith(50, {{30, "~/B"}}), steps("Ctrl+S Ins Ins Ins wait:50 Esc")},
     {"a run started by a request starts again", linesWith(50, {{0, "~/S"}, {30, "~/T"}}), steps("wait:84 Esc")},
     {"a circle of 190 searches, within the guard's ring", circleOfSearches(190), steps("Esc")},
+    {"a chain of 700 searches, past the bound on redraws",
+     [] {
+       std::string text;
+       for (int i = 0; i < 700; ++i) text += "~/{z}\n";
+       return text;
+     }(),
+     steps("End Esc")},
     {"a document of no lines", "", steps("PgDn Down End F1 'f' 'a' Enter 'c' Esc")},
 };
 INSTANTIATE_TEST_SUITE_P(Dos, SideBySide, ::testing::ValuesIn(sideBySideCases),

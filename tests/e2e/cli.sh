@@ -88,5 +88,5 @@ wait_exit >/dev/null
 "$BUILD/viewer" --extract -o "$WORK/extracted.txt" "$WORK/notes.exe"
 cmp "$WORK/written.txt" "$WORK/extracted.txt" || fail "--extract differs from what T writes"
 expect_eq "$("$BUILD/viewer" --export txt --keys "PgDn" "$WORK/notes.exe" | sed -n 2p)" "one" "--export txt"
-expect_fail 1 '"Bogus" names no key' "$BUILD/viewer" --export txt --keys "PgDn Bogus" "$WORK/notes.exe"
+expect_fail 2 '"Bogus" names no key; the keys are Esc (Escape), Enter' "$BUILD/viewer" --export txt --keys "PgDn Bogus" "$WORK/notes.exe"
 pass

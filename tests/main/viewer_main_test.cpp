@@ -76,7 +76,14 @@ TEST(ViewerCommandLine, OptionCombinations) {
       {{"--extract", "--utf8", doc}, 0, ""},
       {{"--extract", "--tabs", "4", "--cp437", "--plain", "--title", "x", text}, 0, ""},
       {{"--export", "txt", "--keys", "PgDn", "-o", f.path("out.txt"), doc}, 0, ""},
-      {{"--export", "txt", "--keys", "PgDn Bogus", doc}, 1, "--keys: \"Bogus\" names no key"},
+      // A key name is part of the command line: a wrong one is a usage error, before any file is read.
+      {{"--export", "txt", "--keys", "PgDn Bogus", doc},
+       2,
+       "--keys: \"Bogus\" names no key; the keys are Esc (Escape), "},
+      {{"--export", "web", "--keys", "PageUpp", "no-such-file"},
+       2,
+       "PgUp (PageUp), PgDn (PageDown), Ins (Insert), Del"},
+      {{"--export", "png", "--keys", "F1 'open", doc}, 2, "--keys: \"'open\" has no closing quote"},
   };
   for (const Case& c : cases) {
     const Ran ran = viewer(c.args);

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   }
   console::VirtualConsole screen;
   screen.setTickBudget(TickBudget);
+  screen.setArrival(console::VirtualConsole::Arrival::AsAsked);  // as the page presses the keys it starts with
   std::string keyList = "[";
   for (int i = 2; i < argc; ++i) {
     const std::string group = argv[i];
