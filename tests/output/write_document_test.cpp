@@ -460,6 +460,36 @@ TEST(WriteDocument, PrinterNamesGoToTheSpoolerInUtf8) {
   EXPECT_FALSE(fs::exists(scratch.path("jobs/3.text")));  // NUL discards
 }
 
+TEST(WriteDocument, AKeyEndsTheWaitForASlowSpooler) {
+  Scratch scratch;
+  const std::string bin = scratch.path("bin"), gate = scratch.path("gate");
+  fs::create_directories(bin);
+  std::ofstream(bin + "/lp") << "#!/bin/sh\nread go < " << gate << "\ncat > " << scratch.path("job") << "\ntouch "
+                             << scratch.path("done") << "\n";
+  fs::permissions(bin + "/lp", fs::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH");
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  alarm(30);  // a viewer that waits for the spooler would otherwise hang the test
+  // Esc (also Ctrl+C's key) and q are taken by the wait; any other key is carried out.
+  for (const console::KeyEvent key : {keys::Esc, keys::typed('q'), keys::PgDn}) {
+    fs::remove(scratch.path("done"));
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    Session s(testing_support::numberedLines(60) + "caf\x82\n");
+    writeAs(s, "LPT1").press(key);
+    if (key != keys::PgDn) s.press(keys::PgDn);
+    s.run();
+    EXPECT_EQ(s.console.bells(), 0);
+    EXPECT_EQ(s.viewer.view.topLine, 23) << int(key.character);  // the viewer goes on at once
+    EXPECT_FALSE(fs::exists(scratch.path("done")));
+    std::ofstream(gate) << "go\n";  // the job, still waiting, goes on
+    for (int k = 0; k < 400 && !fs::exists(scratch.path("done")); ++k) usleep(50000);
+    EXPECT_EQ(readAll(scratch.path("job")), textBlock(s).substr(0, textBlock(s).size() - 6) + "café\r\n");
+    fs::remove(gate);
+  }
+  alarm(0);
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
 TEST(WriteDocument, NoSpoolerRings) {
   const std::string oldPath = std::getenv("PATH");
   setenv("PATH", "/nonexistent", 1);
