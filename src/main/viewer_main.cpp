@@ -337,8 +337,9 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   const int status = viewer.run();
   if (const size_t skipped = viewer.renderer.skippedCommands(); skipped > 0)
     cli::say(io, "viewer",
-             skipped == 1 ? "1 command of the document was not run; --allow-commands runs it"
-                          : std::to_string(skipped) + " commands of the document were not run; --allow-commands runs them");
+             skipped == 1
+                 ? "1 command of the document was not run; --allow-commands runs it"
+                 : std::to_string(skipped) + " commands of the document were not run; --allow-commands runs them");
   return status;
 }
 

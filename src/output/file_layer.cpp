@@ -81,9 +81,14 @@ NameTarget FileLayer::examine(const std::string& name) {
   const vocab::FileId id{st.st_dev, st.st_ino};
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {NameTarget::Kind::pipeOrSocket, name, 0, id};
   if (!S_ISREG(st.st_mode)) return {NameTarget::Kind::other, name, 0, id};
-  NameTarget target{NameTarget::Kind::regular, name,       static_cast<mode_t>(st.st_mode & 07777),
-                    id,                        st.st_nlink, st.st_uid,
-                    st.st_gid,                 st.st_size};
+  NameTarget target{.kind = NameTarget::Kind::regular,
+                    .path = name,
+                    .mode = static_cast<mode_t>(st.st_mode & 07777),
+                    .id = id,
+                    .links = st.st_nlink,
+                    .owner = st.st_uid,
+                    .group = st.st_gid,
+                    .size = st.st_size};
 #ifndef __wasi__
   char* resolved = ::realpath(name.c_str(), nullptr);
   if (!resolved) return {NameTarget::Kind::other, name, 0, id};

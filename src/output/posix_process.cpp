@@ -47,7 +47,8 @@ void appendChildren(pid_t pid, pid_t* pids, size_t& count, size_t capacity) {
   char path[64] = "/proc/";
   char digits[24];
   size_t n = 0;
-  for (auto v = static_cast<unsigned long>(pid); v > 0 || n == 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  for (auto v = static_cast<unsigned long>(pid); v > 0 || n == 0; v /= 10)
+    digits[n++] = static_cast<char>('0' + v % 10);
   size_t at = 6;
   for (int round = 0; round < 2; ++round) {  // /proc/PID/task/PID/children
     for (size_t k = n; k > 0; --k) path[at++] = digits[k - 1];

@@ -30,7 +30,9 @@ const std::string markup =
     "\n"
     "~/X{echo never}\n";
 
-std::span<const uint8_t> bytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> bytesOf(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 vocab::FileId idOf(const std::string& path) {
   struct stat st {};
@@ -166,8 +168,7 @@ TEST(WriteDocument, TheShownFileAndTheProgramItselfAreRefusedUnderAnyName) {
 bool asOrdinaryUser(const std::function<bool()>& write) {
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-      ::_exit(2);
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
     ::_exit(write() ? 0 : 1);
   }
   int status = 0;
@@ -184,14 +185,14 @@ TEST(WriteDocument, WritesExactlyTheFilesTheUserMayWrite) {
     fs::perms file, folder;
     bool written;
   };
-  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                       fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+                       fs::perms::others_read | fs::perms::others_write;
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   const fs::perms openFolder = fs::perms::all, closedFolder = fs::perms::all & ~fs::perms::others_write &
-                                                                ~fs::perms::group_write & ~fs::perms::owner_write;
+                                                              ~fs::perms::group_write & ~fs::perms::owner_write;
   const Case cases[] = {
       {"read-only file, folder open to all", readOnly, openFolder, false},  // `echo x > f` is refused too
-      {"writable file, folder closed", rw, closedFolder, true},            // `echo x > f` writes it
+      {"writable file, folder closed", rw, closedFolder, true},             // `echo x > f` writes it
       {"writable file, folder open to all", rw, openFolder, true},
   };
   for (const Case& c : cases) {
