@@ -21,7 +21,8 @@ struct NameTarget {
     other,         // a device, a directory, ...: written as the name says
   };
   Kind kind = Kind::missing;
-  // The file that is written: the link's final target for a symbolic link, also a dangling one.
+  // The file that is written: the link's final target for a symbolic link, also a dangling one;
+  // empty for the name itself.
   std::string path;
   mode_t mode = 0;  // its permission bits
   // The rest for an existing file (a device's identity too): what a rewrite must keep.

@@ -68,12 +68,12 @@ bool replaceFile(std::span<const uint8_t> text, const NameTarget& target, FileLa
 }
 
 // A new file, removed again when not every byte reached it: a failed write leaves no empty file.
-bool createFile(std::span<const uint8_t> text, const NameTarget& target, FileLayer& files) {
-  const int fd = files.create(target.path);
+bool createFile(std::span<const uint8_t> text, const std::string& path, FileLayer& files) {
+  const int fd = files.create(path);
   if (fd < 0) return false;
   bool ok = files.writeAll(fd, text.data(), text.size()) && files.sync(fd);
   ok = files.close(fd) && ok;
-  if (!ok) files.remove(target.path);
+  if (!ok) files.remove(path);
   return ok;
 }
 
@@ -109,7 +109,7 @@ bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer
   switch (target.kind) {
     case NameTarget::Kind::pipeOrSocket: return false;
     case NameTarget::Kind::regular: return replaceFile(text, target, files);
-    case NameTarget::Kind::missing: return createFile(text, target, files);
+    case NameTarget::Kind::missing: return createFile(text, target.path.empty() ? name : target.path, files);
     case NameTarget::Kind::other: return writeDevice(text, target, files);
   }
   return false;
