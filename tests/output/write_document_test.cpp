@@ -123,6 +123,15 @@ TEST(WriteDocument, RefusedNamesAndFailedWritesRing) {
   EXPECT_TRUE(fs::is_empty(scratch.dir));
 }
 
+// T with `name` through `files`: the bells it rang.
+int bellsWriting(const std::string& text, const std::string& name, output::FileLayer& files) {
+  Session s(text);
+  s.viewer.files = &files;
+  writeAs(s, name);
+  s.run();
+  return s.console.bells();
+}
+
 // The system's files, with this program's own file somewhere else: a real one must never be
 // put at risk by a test.
 struct OwnProgramAt : output::FileLayer {
@@ -228,11 +237,7 @@ TEST(WriteDocument, AFileTheUserMayNotWriteIsRefused) {
   const std::string file = scratch.path("ro.txt");
   std::ofstream(file) << "the old contents";
   NotPermitted files;
-  Session s("text\n");
-  s.viewer.files = &files;
-  writeAs(s, file);
-  s.run();
-  EXPECT_EQ(s.console.bells(), 1);
+  EXPECT_EQ(bellsWriting("text\n", file, files), 1);
   EXPECT_EQ(readAll(file), "the old contents");
 }
 
@@ -285,11 +290,7 @@ TEST(WriteDocument, ARewriteInPlaceWithoutTheRoomLeavesTheFileAsItWas) {
   std::ofstream(file) << "old";
   fs::create_hard_link(file, scratch.path("other-name.txt"));  // kept only where it stands
   NoRoom files;
-  Session s(testing_support::numberedLines(50));
-  s.viewer.files = &files;
-  writeAs(s, file);
-  s.run();
-  EXPECT_EQ(s.console.bells(), 1);
+  EXPECT_EQ(bellsWriting(testing_support::numberedLines(50), file, files), 1);
   EXPECT_EQ(readAll(file), "old");
 }
 
@@ -383,11 +384,7 @@ TEST(WriteDocument, ANewNameWhoseWriteFailsLeavesNoFile) {
   Scratch scratch;
   for (size_t room : {size_t{0}, size_t{3}}) {
     FullAfter files(room);
-    Session s(testing_support::numberedLines(30));
-    s.viewer.files = &files;
-    writeAs(s, scratch.path("new.txt"));
-    s.run();
-    EXPECT_EQ(s.console.bells(), 1) << room;
+    EXPECT_EQ(bellsWriting(testing_support::numberedLines(30), scratch.path("new.txt"), files), 1) << room;
     EXPECT_TRUE(fs::is_empty(scratch.dir)) << room;
   }
 }
