@@ -62,8 +62,8 @@ void appendChildren(pid_t pid, pid_t* pids, size_t& count, size_t capacity) {
   const ssize_t got = ::read(fd, buffer, sizeof buffer);
   ::close(fd);
   pid_t value = 0;
-  for (ssize_t k = 0; k < got; ++k) {
-    if (buffer[k] >= '0' && buffer[k] <= '9') {
+  for (ssize_t k = 0; k <= got; ++k) {  // one step past the end, for a last number without a space
+    if (k < got && buffer[k] >= '0' && buffer[k] <= '9') {
       value = value * 10 + (buffer[k] - '0');
     } else if (value > 0) {
       if (count < capacity) pids[count++] = value;
