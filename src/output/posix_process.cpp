@@ -178,7 +178,7 @@ int runProgram(const std::vector<std::string>& args, Streams streams, std::strin
   // While a command has the terminal, Ctrl+C and Ctrl+\ stop the command, not the viewer (as
   // system() does).
   struct sigaction ignore {
-  }, standard{}, forward{}, oldInt{}, oldQuit{}, oldPipe{}, oldStop{};
+  }, standard{}, forward{}, oldInt{}, oldQuit{}, oldStop{};
   ignore.sa_handler = SIG_IGN;
   standard.sa_handler = SIG_DFL;
   forward.sa_sigaction = forwardThenChain;
@@ -186,7 +186,6 @@ int runProgram(const std::vector<std::string>& args, Streams streams, std::strin
   sigemptyset(&forward.sa_mask);
   ::sigaction(SIGINT, &ignore, &oldInt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
-  ::sigaction(SIGPIPE, &ignore, &oldPipe);
   ::sigaction(SIGTERM, &forward, &previousTerm);
   ::sigaction(SIGHUP, &forward, &previousHup);
   // Ctrl+Z stops the viewer with its command, by the kernel, rather than through the terminal
@@ -195,7 +194,6 @@ int runProgram(const std::vector<std::string>& args, Streams streams, std::strin
   auto restore = [&] {
     ::sigaction(SIGINT, &oldInt, nullptr);
     ::sigaction(SIGQUIT, &oldQuit, nullptr);
-    ::sigaction(SIGPIPE, &oldPipe, nullptr);
     ::sigaction(SIGTERM, &previousTerm, nullptr);
     ::sigaction(SIGHUP, &previousHup, nullptr);
     if (!piped) ::sigaction(SIGTSTP, &oldStop, nullptr);
