@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A document's command in a real terminal: the interpreter runs with the terminal, the key
-# prompt follows where its output left the cursor, and the viewer then comes back home; a
-# skipped command is told of after the end, and SIGTERM ends what a command started.
+# prompt follows where its output left the cursor, the modes it leaves are put back, and the
+# viewer then comes back home; a skipped command is told of after the end, a piped document's
+# command reads the terminal, and SIGTERM ends what a command started.
 source "$(dirname "$0")/lib.sh"
 
 printf '%s\n' "Top of the document ~/X{echo the command ran; echo written > $WORK/out}" "second line" >"$WORK/doc.txt"
