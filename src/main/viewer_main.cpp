@@ -326,12 +326,19 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   // Commands of a document from elsewhere run only when the user says so; the program's own run.
   viewer::Options viewerOptions;
   viewerOptions.commandsAllowed = !haveFile || arguments.has("--allow-commands");
+  if (haveFile) viewerOptions.shownFile = loaded.id;  // T must not replace it
   // Keys come from the terminal even when the document came through standard input: the console
   // then opens /dev/tty for them, or says why it cannot.
   terminal::TerminalConsole terminal(
       terminal::TerminalOptions{.mouse = !arguments.has("--no-mouse"), .input = io.in, .output = io.out});
   viewer::Viewer viewer(terminal, std::move(*loaded.doc), viewerOptions);
-  return viewer.run();
+  const int status = viewer.run();
+  if (const size_t skipped = viewer.renderer.skippedCommands(); skipped > 0)
+    cli::say(io, "viewer",
+             skipped == 1
+                 ? "1 command of the document was not run; --allow-commands runs it"
+                 : std::to_string(skipped) + " commands of the document were not run; --allow-commands runs them");
+  return status;
 }
 
 }  // namespace viewer_main

@@ -165,11 +165,13 @@ vocab::Drawing Renderer::runDirective(uint32_t& position) {
         if (runs) return vocab::documentTurn(vocab::Entry::goHome);
         break;
       }
+      const uint32_t at = position;
       std::string command = readArgument(position, Unbounded);
       // A command the tail cannot carry whole, or one a NUL would cut short, would run as
       // something other than what the document shows: it is consumed and not run.
       const bool whole = command.size() <= vocab::CommandCapacity && command.find('\0') == std::string::npos;
       if (runs && whole) return vocab::documentTurn(vocab::Entry::runCommand, std::move(command));
+      if (!commandsAllowed && !movesHeld && whole) skippedCommands_.insert(at);
       break;
     }
     case '{': {

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "document/image.h"
 #include "frame/screen.h"
@@ -13,6 +15,7 @@
 #include "output/file_layer.h"
 #include "output/run_command.h"
 #include "render/renderer.h"
+#include "vocabulary/file_id.h"
 #include "vocabulary/keys.h"
 #include "vocabulary/turn.h"
 #include "vocabulary/view_state.h"
@@ -26,6 +29,8 @@ struct Options {
   // The keys a Linux reader tries first beside the key table (q, Space, b, g, G, /, Ctrl+L), and
   // Esc heard during a timed run's wait; off for the PC's keys alone, as the DOS build has them.
   bool linuxKeys = true;
+  // The file the document was read from, which T refuses to replace under any name.
+  std::optional<vocab::FileId> shownFile = std::nullopt;
 };
 
 // A key that maps to a command: 0 (F1-F10, with its anchor digit) to 15.
@@ -150,6 +155,7 @@ class Viewer {
   void noteWaitKeys();
 
   bool linuxKeys_;
+  std::vector<vocab::FileId> untouchable_;
   uint8_t anchorDigit_ = 0;
   DrawnViews drawn_;
   uint32_t waitKeysSeen_ = 0;

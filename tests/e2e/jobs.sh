@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Job control while a document's command runs, at a real shell prompt: Ctrl+Z stops the viewer
 # with its command and `fg` continues both; a command that stops by itself hands the terminal
-# back to the shell the same way.
+# back to the shell the same way; SIGTERM ends the command's children with the job.
 source "$(dirname "$0")/lib.sh"
 
 printf '%s\n' "Top of the document ~/X{read answer; echo got \$answer}" "second line" >"$WORK/read.txt"
@@ -68,4 +68,20 @@ keys Escape
 wait_for 'prompt$'
 keys "echo status=\$?" Enter
 wait_for "status=0"
+
+# SIGTERM to the viewer as the shell's job, which leads its process group: the command's own
+# children end with it.
+printf '%s\n' "Top of the document ~/X{sleep 1000; true}" >"$WORK/sleep.txt"
+"$BUILD/viewer-pack" -o "$WORK/sleep.exe" "$WORK/sleep.txt"
+keys "clear" Enter
+keys "$BUILD/viewer --allow-commands $WORK/sleep.exe" Enter
+for _ in $(seq 100); do [[ -n $(program_pid sleep) ]] && break; sleep 0.05; done
+sleeper=$(program_pid sleep)
+[[ -n $sleeper ]] || fail "the command did not start"
+kill -TERM "$(program_pid viewer)"
+wait_for 'prompt$'
+keys "echo status=\$?" Enter
+wait_for "status=143"
+for _ in $(seq 100); do [[ -d /proc/$sleeper && $(cut -d' ' -f3 /proc/$sleeper/stat 2>/dev/null) != Z ]] || break; sleep 0.05; done
+[[ -d /proc/$sleeper && $(cut -d' ' -f3 "/proc/$sleeper/stat" 2>/dev/null) != Z ]] && fail "the command's sleep still runs"
 pass
