@@ -51,8 +51,7 @@ std::string alongPath(const std::string& argv0, const std::string& path) {
     const std::string dir = end == start ? "." : path.substr(start, end - start);  // an empty entry is "."
     const std::string candidate = dir + "/" + argv0;
     std::error_code error;
-    if (::access(candidate.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(candidate, error))
-      return candidate;
+    if (::access(candidate.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(candidate, error)) return candidate;
     if (end == path.size()) return {};
     start = end + 1;
   }

@@ -310,9 +310,9 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
                     2);
   const cli::FileId* input = haveFile && file != "-" ? &loaded.id : nullptr;
 
-  // Said after the document is written or shown, whichever way that went.
+  // Said once the document is written or shown; a failure has its one line alone.
   const auto afterwards = [&](int status) {
-    sayAfterwards(io, loaded);
+    if (status == 0) sayAfterwards(io, loaded);
     return status;
   };
   if (mode == Extract) {

@@ -56,7 +56,10 @@ inline const std::vector<std::string> vocabulary = {"--extract",
                                                     "mz",
                                                     "native",
                                                     "badtrailer",
-                                                    "viewerprog"};
+                                                    "viewerprog",
+                                                    "--translit",
+                                                    "-q",
+                                                    "--all"};
 
 inline void put(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
@@ -116,7 +119,8 @@ inline void writeInputs(const std::string& content) {
   put("image.exe", imageOf("an image\n"));
   put("viewerprog",
       "\x7f"
-      "ELF a pretend viewer");
+      "ELF a pretend viewer " +
+          document::viewerMark());
   put("regular", content);
   put("mz", "MZ" + content);
   const std::string image = imageOf(content);

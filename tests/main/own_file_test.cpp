@@ -32,7 +32,9 @@ TEST(OwnFile, FoundByEveryNameItGoesBy) {
       .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()))
       .write(reinterpret_cast<const char*>(trailer.data()), static_cast<std::streamsize>(trailer.size()));
   std::filesystem::create_symlink(self, s.path("plain"));
-  std::ofstream(s.path("loader")) << "\x7f" "ELF another program " << document::viewerMark();  // the mark, elsewhere
+  std::ofstream(s.path("loader")) << "\x7f"
+                                     "ELF another program "
+                                  << document::viewerMark();  // the mark, elsewhere
   std::filesystem::permissions(s.path("loader"), std::filesystem::perms::owner_all);
   const std::string missing = s.path("no-proc/self/exe");
 

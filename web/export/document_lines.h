@@ -15,8 +15,8 @@ class LineSink {
  public:
   virtual ~LineSink() = default;
   virtual void cell(uint8_t character, uint8_t attribute) = 0;  // a glyph in its colour
-  virtual void blank() = 0;                                      // a cell of hidden text
-  virtual void anchor(uint8_t digit) = 0;                        // where F1-F10 would go
+  virtual void blank() = 0;                                     // a cell of hidden text
+  virtual void anchor(uint8_t digit) = 0;                       // where F1-F10 would go
   virtual void endLine() = 0;
 };
 
