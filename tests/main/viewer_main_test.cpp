@@ -415,6 +415,33 @@ TEST(ViewerCommandLine, TabsOfATextShown) {
   EXPECT_EQ(viewer({"--extract", f.path("tabs.exe")}).out, "a\tb\tc\r\n12345678\tx\r\n");
 }
 
+// The tour's key table: the arrow keys' row keeps the columns of the row above it.
+TEST(ViewerCommandLine, TheToursKeyTableLinesUp) {
+  const std::string screen = viewer({"--export", "txt"}).out;
+  std::vector<std::u32string> rows;
+  std::u32string row;
+  for (const char c : screen) {  // a cell for each character: its lead byte stands for it
+    const auto b = static_cast<uint8_t>(c);
+    if (b == '\n') {
+      rows.push_back(row);
+      row.clear();
+    } else if (b < 0x80 || b >= 0xC0) {
+      row.push_back(b);
+    }
+  }
+  const auto pages =
+      std::find_if(rows.begin(), rows.end(), [](const std::u32string& r) { return r.find(U"PgDn") != r.npos; });
+  ASSERT_TRUE(pages != rows.end() && pages + 1 != rows.end());
+  // Where each column of the table starts: after a run of two blanks or more.
+  const auto columns = [](const std::u32string& r) {
+    std::vector<size_t> starts;
+    for (size_t c = 2; c < r.size(); ++c)
+      if (r[c] != ' ' && r[c - 1] == ' ' && r[c - 2] == ' ') starts.push_back(c);
+    return starts;
+  };
+  EXPECT_EQ(columns(*(pages + 1)), columns(*pages));
+}
+
 // "viewer -" with a terminal on standard input refuses at once instead of waiting for a document.
 TEST(ViewerCommandLine, StandardInputThatIsATerminal) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
