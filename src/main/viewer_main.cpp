@@ -65,7 +65,9 @@ constexpr const char* usage =
     "  -o OUT            for --extract and --export: the file to write (default: standard output)\n"
     "TEXT OPTIONS, for a FILE that is a text, as viewer-pack takes them (see viewer-pack(1)):\n"
     "  --utf8, --cp437 (the encoding; without either it is found; with --extract, --utf8 is the\n"
-    "  output's), --tabs N, --plain (no markup: every '~' as it stands), --title TEXT\n"
+    "  output's; --cp437 shows even a file with NUL bytes), --tabs N (default 8, but --extract\n"
+    "  keeps tabs), --plain (no markup: every '~' as it stands), --title TEXT. A character with no\n"
+    "  code page 437 form is shown as a stand-in, and counted on standard error after exit.\n"
     "The markup is described in viewer-markup(5).\n"
     "  --help, --version\n";
 

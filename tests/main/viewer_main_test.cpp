@@ -29,6 +29,17 @@ Ran viewer(const std::vector<std::string>& args, const std::string& input = "") 
   return testing_support::runMain(viewer_main::viewerMain, args, input);
 }
 
+// The viewer with these descriptors as standard input and output: its status and standard error.
+Ran viewerOn(const std::vector<std::string>& args, int in, int out) {
+  const int err = ::memfd_create("err", 0);
+  Ran ran;
+  ran.status = viewer_main::viewerMain(args, {in, out, err});
+  char buffer[512] = {};
+  if (::pread(err, buffer, sizeof buffer - 1, 0) > 0) ran.err = buffer;
+  ::close(err);
+  return ran;
+}
+
 std::string imageOf(const std::string& text, const std::string& title = "T") {
   const auto image = pack::buildImage(title, pack::prepareText(std::vector<uint8_t>(text.begin(), text.end())).text);
   return {image.begin(), image.end()};
@@ -267,14 +278,10 @@ TEST(ViewerCommandLine, StandardOutputFull) {
   Files f;
   const int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  const int err = ::memfd_create("err", 0);
-  const std::vector<std::string> args = {"--extract", f.path("doc.exe")};
-  EXPECT_EQ(viewer_main::viewerMain(args, {STDIN_FILENO, full, err}), 1);
-  char buffer[200] = {};
-  EXPECT_GT(::pread(err, buffer, sizeof buffer - 1, 0), 0);
-  EXPECT_STREQ(buffer, "viewer: standard output: cannot write: No space left on device\n");
+  const Ran ran = viewerOn({"--extract", f.path("doc.exe")}, STDIN_FILENO, full);
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "viewer: standard output: cannot write: No space left on device\n");
   ::close(full);
-  ::close(err);
 }
 
 TEST(ViewerCommandLine, MessagesShowControlCharactersEscaped) {
@@ -452,13 +459,11 @@ TEST(ViewerCommandLine, StandardInputThatIsATerminal) {
   ASSERT_GE(terminal, 0);
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"-"}, {"--extract", "-"}, {"--export", "png", "-"}}) {
-    const int out = ::memfd_create("out", 0), err = ::memfd_create("err", 0);
-    EXPECT_EQ(viewer_main::viewerMain(args, {terminal, out, err}), 2);
-    char buffer[200] = {};
-    EXPECT_GT(::pread(err, buffer, sizeof buffer - 1, 0), 0);
-    EXPECT_STREQ(buffer, "viewer: standard input is a terminal; pipe a document in, or name a FILE\n");
+    const int out = ::memfd_create("out", 0);
+    const Ran ran = viewerOn(args, terminal, out);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "viewer: standard input is a terminal; pipe a document in, or name a FILE\n");
     ::close(out);
-    ::close(err);
   }
   ::close(terminal);
   ::close(master);
