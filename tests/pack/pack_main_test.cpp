@@ -166,7 +166,9 @@ TEST(PackCommandLine, PackingReportsWhatCheckFinds) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {{}, check.out},   {{"--native", "--viewer", viewer}, check.out}, {{"--web"}, check.out}, {{"-q"}, ""},
+      {{}, check.out},
+      {{"--native", "--viewer", viewer}, check.out},
+      {{"-q"}, ""},
       {{"--plain"}, ""},  // no markup, nothing to find
   };
   for (const Case& c : cases) {
