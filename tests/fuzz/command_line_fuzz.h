@@ -65,6 +65,13 @@ inline void put(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// A file that passes for a viewer program: it carries the mark.
+inline std::string pretendViewer() {
+  return "\x7f"
+         "ELF a pretend viewer " +
+         document::viewerMark();
+}
+
 inline std::string imageOf(const std::string& text) {
   const auto prepared = pack::prepareText(std::vector<uint8_t>(text.begin(), text.end()));
   if (!prepared.error.empty() || !pack::checkSize(prepared.text).empty()) return "MZ";
@@ -117,10 +124,7 @@ inline void writeInputs(const std::string& content) {
   put("unreadable", "secret\n");
   ::chmod("unreadable", 0);
   put("image.exe", imageOf("an image\n"));
-  put("viewerprog",
-      "\x7f"
-      "ELF a pretend viewer " +
-          document::viewerMark());
+  put("viewerprog", pretendViewer());
   put("regular", content);
   put("mz", "MZ" + content);
   const std::string image = imageOf(content);
