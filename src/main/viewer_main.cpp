@@ -205,7 +205,8 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     out.doc = std::move(read.image);
     return out;
   }
-  // A text: shown as viewer-pack packs it, but for a character that has no code page 437 form.
+  // A text: packed as viewer-pack packs it, with the stand-ins, tab stops and line ends a reader
+  // wants; NUL bytes near the start make it a program or data, which --cp437 alone shows.
   out.text = true;
   if (source.encoding != pack::Encoding::cp437 && looksBinary(bytes))
     return {std::nullopt, true, out.id, notText(name)};
