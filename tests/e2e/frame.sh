@@ -35,7 +35,8 @@ start 60 20 "$BUILD/viewer"
 expect_eq "$(wait_exit)" "1" "exit status in a small terminal"
 expect_match "$(screen)" "Wrong video mode, cannot display text" "refusal message"
 
-# Standard output not a terminal: the document's text goes out, as less does (see cli.sh).
+# Standard output not a terminal: the document's lines go out as drawn, as less does (see pipes.sh).
 "$BUILD/viewer" >"$WORK/out" </dev/null
-expect_eq "$(head -1 "$WORK/out" | od -An -c | tr -s ' ')" " ~ 1 F \\n" "the text instead of the screen"
+expect_eq "$(head -1 "$WORK/out")" "" "the first line, a colour code alone, instead of the screen"
+grep -q "Welcome to the viewer" "$WORK/out" || fail "the tour's text is not written"
 pass
