@@ -18,8 +18,8 @@
 #include "export/screen_export.h"
 #include "frame/screen.h"
 #include "html_text.h"
-#include "sha256.h"
 #include "render/renderer.h"
+#include "sha256.h"
 
 namespace web {
 
@@ -219,8 +219,7 @@ std::string documentHtml(const document::DocumentImage& doc) {
       css;
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src " +
-         contentHash(sheet) +
-         "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+         contentHash(sheet) + "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
          exports::escapeHtml(title.empty() ? "A document" : title) + "</title>\n<style>" + sheet +
          "</style></head>\n<body>\n<header><pre>" + header + "</pre></header>\n" +
          (nav.empty() ? "" : "<nav aria-label=\"Anchors\">" + nav + "</nav>\n") + "<main><pre>" + body +

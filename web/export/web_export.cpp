@@ -69,14 +69,13 @@ Page documentPage(std::span<const uint8_t> image, const std::vector<console::Key
   const size_t style = page.find("<style>") + 7;
   const std::string policy = "default-src 'none'; script-src 'wasm-unsafe-eval' " + contentHash(script) +
                              "; style-src " + contentHash(page.substr(style, page.find("</style>") - style));
-  return {fill(page,
-               {{"TITLE", exports::escapeHtml(title.empty() ? "A document" : title)},
-                {"VERSION", VIEWER_VERSION},
-                {"WASM", base64({webWasmGzip, webWasmGzipSize})},
-                {"DOCUMENT", base64(gzip(image))},
-                {"KEYS", keyList},
-                {"POLICY", policy},
-                {"SCRIPT", script}}),
+  return {fill(page, {{"TITLE", exports::escapeHtml(title.empty() ? "A document" : title)},
+                      {"VERSION", VIEWER_VERSION},
+                      {"WASM", base64({webWasmGzip, webWasmGzipSize})},
+                      {"DOCUMENT", base64(gzip(image))},
+                      {"KEYS", keyList},
+                      {"POLICY", policy},
+                      {"SCRIPT", script}}),
           {}};
 #else
   (void)image;
