@@ -548,10 +548,15 @@ describe('the page as a citizen of the browser', () => {
     assert.equal(await alone.isVisible('#field'), true);
     assert.equal(await alone.evaluate(() => document.activeElement.id), 'field');
     await alone.keyboard.type('anc');  // as an on-screen keyboard types: into the field
-    await alone.evaluate(() => {  // and as a paste does
+    await alone.evaluate(() => {  // as a paste does, and a keyboard that composes a word before it gives it
       const field = document.getElementById('field');
-      field.value = 'hor';
-      field.dispatchEvent(new InputEvent('input', {inputType: 'insertFromPaste', data: 'hor'}));
+      field.value = 'h';
+      field.dispatchEvent(new InputEvent('input', {inputType: 'insertFromPaste', data: 'h'}));
+      for (const word of ['o', 'or']) {
+        field.value = word;
+        field.dispatchEvent(new InputEvent('input', {inputType: 'insertCompositionText', data: word, isComposing: true}));
+      }
+      field.dispatchEvent(new CompositionEvent('compositionend', {data: 'or'}));
     });
     await alone.getByRole('button', {name: 'Enter', exact: true}).tap();
     await alone.evaluate(() => window.viewer.idle());

@@ -51,7 +51,7 @@
     },
   };
 
-  const test = {downloads: [], prints: [], bells: 0, drawn: 0, firstPaint: 0};
+  const test = {downloads: [], prints: [], bells: 0};
 
   const memory = () => new Uint8Array(ex.memory.buffer);
   const text = (length) => new TextDecoder().decode(memory().subarray(ex.viewer_text(), ex.viewer_text() + length));
@@ -73,8 +73,6 @@
 
   function put(x, y, width, height) {
     context.putImageData(picture, 0, 0, x, y, width, height);
-    test.drawn += width * height;
-    if (!test.firstPaint) test.firstPaint = performance.now();
     const row = Math.floor(cursorAt / Columns), column = cursorAt % Columns;  // the underline is gone where it wrote
     if (cursorAt >= 0 && row * CellHeight >= y && row * CellHeight < y + height && column * CellWidth >= x &&
         column * CellWidth < x + width) cursorAt = -1;
@@ -116,7 +114,6 @@
     // The PC's underline on scan lines 13 and 14, in the cell's colour.
     context.fillStyle = '#' + Palette[shown[2 * wanted + 1] & 0x0F].toString(16).padStart(6, '0');
     context.fillRect(column * CellWidth, row * CellHeight + 13, CellWidth, 2);
-    test.drawn += CellWidth * 2;
     cursorAt = wanted;
   }
 
@@ -182,7 +179,7 @@
     }
     setState('key');
     announce();
-    if (promptOpen() !== !field.hidden) showField(promptOpen());
+    showField(promptOpen());
     suspend(new Promise((resolve) => (keyWaiter = resolve)));
   }
 
@@ -396,10 +393,13 @@
       if (key) deliver(key[0], key[1]);
     }
   }
-  field.addEventListener('input', () => {
+  // A phone's keyboard may compose a word first: it is typed when the composition ends.
+  const typeField = () => {
     type(field.value);
     field.value = '';
-  });
+  };
+  field.addEventListener('input', (e) => e.isComposing || typeField());
+  field.addEventListener('compositionend', typeField);
   field.addEventListener('beforeinput', (e) => {
     if (e.inputType !== 'deleteContentBackward' || field.value) return;
     e.preventDefault();
@@ -546,9 +546,6 @@
       drawnLit.fill(2);
       paint();
     },
-    // The canvas area written so far, in pixels, and when it was first written.
-    get drawn() { return test.drawn; },
-    get firstPaint() { return test.firstPaint; },
     get downloads() { return test.downloads; },
     get prints() { return test.prints; },
   };
