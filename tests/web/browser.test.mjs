@@ -441,33 +441,38 @@ describe('the page as a citizen of the browser', () => {
   test('the whole screen and the key row stay in view, in whole device pixels where they fit', async () => {
     const phone = {hasTouch: true, isMobile: true};
     const cases = [
-      // [what, context options, Esc pressed first, the canvas's CSS width if fixed]
-      ['a phone in landscape', {viewport: {width: 667, height: 375}, ...phone}, false, null],
-      ['a wider phone in landscape', {viewport: {width: 812, height: 375}, ...phone}, false, null],
-      ['a phone upright', {viewport: {width: 375, height: 667}, ...phone}, false, null],
-      ['a laptop after Esc', {viewport: {width: 1280, height: 800}}, true, 1280],
-      ['a Windows laptop at 125%', {viewport: {width: 1536, height: 730}, deviceScaleFactor: 1.25}, false, 1024],
-      ['a high-density screen', {viewport: {width: 1440, height: 790}, deviceScaleFactor: 2}, false, 960],
-      ['a small window', {viewport: {width: 500, height: 300}}, false, 480],
+      // [what, context options, what happened first, the canvas's CSS width if fixed]
+      ['a phone in landscape', {viewport: {width: 667, height: 375}, ...phone}, null, null],
+      ['a phone in landscape, a prompt open', {viewport: {width: 667, height: 375}, ...phone}, 'Find', null],
+      ['a wider phone in landscape', {viewport: {width: 812, height: 375}, ...phone}, null, null],
+      ['a phone upright', {viewport: {width: 375, height: 667}, ...phone}, null, null],
+      ['a laptop after Esc', {viewport: {width: 1280, height: 800}}, 'Esc', 1280],
+      ['a Windows laptop at 125%', {viewport: {width: 1536, height: 730}, deviceScaleFactor: 1.25}, null, 1024],
+      ['a high-density screen', {viewport: {width: 1440, height: 790}, deviceScaleFactor: 2}, null, 960],
+      ['a small window', {viewport: {width: 500, height: 300}}, null, 480],
     ];
-    for (const [what, options, esc, width] of cases) {
+    for (const [what, options, first, width] of cases) {
       const {context, alone} = await openAlone(pages.tour, options);
-      if (esc) {
+      if (first === 'Esc') {
         await alone.evaluate(() => window.viewer.key(0x1B, 0x01));
         await alone.waitForFunction(() => window.viewer.screen().state === 'ended');
+      }
+      if (first === 'Find') {
+        await alone.getByRole('button', {name: 'Find', exact: true}).tap();
+        await alone.waitForFunction(() => !document.getElementById('field').hidden);
       }
       const layout = await alone.evaluate(() => {
         const box = (e) => e.getBoundingClientRect().toJSON();
         return {canvas: box(document.getElementById('screen')), ratio: devicePixelRatio,
           view: {width: document.documentElement.clientWidth, height: document.documentElement.clientHeight},
-          shown: [...document.querySelectorAll('#keys button, #note')].filter((e) => e.getClientRects().length)
+          shown: [...document.querySelectorAll('#keys button, #field, #note')].filter((e) => e.getClientRects().length)
             .map((e) => ({name: e.textContent, ...box(e)}))};
       });
       await context.close();
       const inside = (b) => b.top >= 0 && b.left >= 0 && b.bottom <= layout.view.height + 0.01 && b.right <= layout.view.width + 0.01;
       assert.ok(inside(layout.canvas), `${what}: the canvas at ${JSON.stringify(layout.canvas)}`);
       for (const b of layout.shown) assert.ok(inside(b), `${what}: ${b.name} at ${JSON.stringify(b)}`);
-      assert.ok(layout.shown.length >= (options.hasTouch ? 29 : esc ? 1 : 0), `${what}: ${layout.shown.length} shown`);
+      assert.equal(layout.shown.length, (options.hasTouch ? 29 : 0) + (first ? 1 : 0), `${what}: what is shown`);
       if (width) assert.equal(layout.canvas.width, width, what);
       const devicePixels = layout.canvas.width * layout.ratio;
       if (devicePixels >= 640) assert.equal(devicePixels % 640, 0, `${what}: ${devicePixels} device pixels wide`);
