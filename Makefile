@@ -103,9 +103,10 @@ bench: test-tools
 	$(BUILD)-bench/viewer_bench
 	bench/idle_cpu.sh $(BUILD)-bench
 
-# The viewer and less side by side in a pseudo-terminal.
+# The viewer and less side by side in a pseudo-terminal; the web page in headless Chromium.
 compare: bench
 	$(BUILD)-bench/terminal_compare $(BUILD)-bench/viewer $(BUILD)-bench/viewer-pack less $(BUILD)-bench/empty_program
+	node bench/web_page.mjs $(BUILD)-bench
 
 format: test-tools
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -55,6 +55,11 @@ const waiting = join(work, 'waiting.txt');
 writeFileSync(waiting, 'line one\nPress a key ~/W\nline three\n');
 pages.waited = join(work, 'waited.html');
 run('viewer', ['--export', 'web', '--keys', 'Space Esc', '-o', pages.waited, waiting]);
+const archives = {};
+for (const [name, image] of [['fixture', fixture], ['tour', tour]]) {
+  archives[name] = join(work, name + '-all.html');
+  run('viewer', ['--export', 'html', '--all', '-o', archives[name], image]);
+}
 
 let browser, page;
 const requests = [];
@@ -417,5 +422,306 @@ describe('the page in the browser', () => {
     assert.deepEqual(requests.filter((u) => !u.startsWith('file://') && !u.startsWith('blob:') && !u.startsWith('data:')), []);
     const size = statSync(pages.tour).size;
     assert.ok(size < 120000, `tour.html is ${size} bytes`);
+  });
+});
+
+// A page of its own in a fresh context: a window size, a pixel ratio, touch, emulated media.
+async function openAlone(file, options = {}, init = null) {
+  const context = await browser.newContext(options);
+  if (init) await context.addInitScript(init);
+  const alone = await context.newPage();
+  alone.on('pageerror', (e) => console.error('page error:', e.message));
+  await alone.goto('file://' + file);
+  await alone.evaluate(() => window.viewer?.ready);
+  return {context, alone};
+}
+
+// Every canvas write, counted by area from before the page's script runs.
+const countWrites = () => {
+  const count = (window.canvasArea = {area: 0});
+  const proto = CanvasRenderingContext2D.prototype, put = proto.putImageData, fill = proto.fillRect;
+  proto.putImageData = function (image, x, y, ...dirty) {
+    count.area += dirty.length === 4 ? dirty[2] * dirty[3] : image.width * image.height;
+    return put.call(this, image, x, y, ...dirty);
+  };
+  proto.fillRect = function (x, y, w, h) {
+    count.area += w * h;
+    return fill.call(this, x, y, w, h);
+  };
+};
+const screenArea = 640 * 400;
+
+describe('the page as a citizen of the browser', () => {
+  test('the whole screen and the key row stay in view, in whole device pixels where they fit', async () => {
+    const phone = {hasTouch: true, isMobile: true};
+    const cases = [
+      // [what, context options, what happened first, the canvas's CSS width if fixed]
+      ['a phone in landscape', {viewport: {width: 667, height: 375}, ...phone}, null, null],
+      ['a phone in landscape, a prompt open', {viewport: {width: 667, height: 375}, ...phone}, 'Find', null],
+      ['a wider phone in landscape', {viewport: {width: 812, height: 375}, ...phone}, null, null],
+      ['a phone upright', {viewport: {width: 375, height: 667}, ...phone}, null, null],
+      ['a laptop after Esc', {viewport: {width: 1280, height: 800}}, 'Esc', 1280],
+      ['a Windows laptop at 125%', {viewport: {width: 1536, height: 730}, deviceScaleFactor: 1.25}, null, 1024],
+      ['a high-density screen', {viewport: {width: 1440, height: 790}, deviceScaleFactor: 2}, null, 960],
+      ['a small window', {viewport: {width: 500, height: 300}}, null, 480],
+    ];
+    for (const [what, options, first, width] of cases) {
+      const {context, alone} = await openAlone(pages.tour, options);
+      if (first === 'Esc') {
+        await alone.evaluate(() => window.viewer.key(0x1B, 0x01));
+        await alone.waitForFunction(() => window.viewer.screen().state === 'ended');
+      }
+      if (first === 'Find') {
+        await alone.getByRole('button', {name: 'Find', exact: true}).tap();
+        await alone.waitForFunction(() => !document.getElementById('field').hidden);
+      }
+      const layout = await alone.evaluate(() => {
+        const box = (e) => e.getBoundingClientRect().toJSON();
+        return {canvas: box(document.getElementById('screen')), ratio: devicePixelRatio,
+          view: {width: document.documentElement.clientWidth, height: document.documentElement.clientHeight},
+          shown: [...document.querySelectorAll('#keys button, #field, #note')].filter((e) => e.getClientRects().length)
+            .map((e) => ({name: e.textContent, ...box(e)}))};
+      });
+      await context.close();
+      const inside = (b) => b.top >= 0 && b.left >= 0 && b.bottom <= layout.view.height + 0.01 && b.right <= layout.view.width + 0.01;
+      assert.ok(inside(layout.canvas), `${what}: the canvas at ${JSON.stringify(layout.canvas)}`);
+      for (const b of layout.shown) assert.ok(inside(b), `${what}: ${b.name} at ${JSON.stringify(b)}`);
+      assert.equal(layout.shown.length, (options.hasTouch ? 29 : 0) + (first ? 1 : 0), `${what}: what is shown`);
+      if (width) assert.equal(layout.canvas.width, width, what);
+      const devicePixels = layout.canvas.width * layout.ratio;
+      if (devicePixels >= 640) assert.equal(devicePixels % 640, 0, `${what}: ${devicePixels} device pixels wide`);
+    }
+  });
+
+  test('the screen fits again when the pixel ratio changes', async () => {
+    const {context, alone} = await openAlone(pages.tour, {viewport: {width: 1440, height: 790}}, () => {
+      const match = window.matchMedia;
+      window.mediaLists = [];
+      window.matchMedia = (query) => {
+        const list = match.call(window, query);
+        window.mediaLists.push(list);
+        return list;
+      };
+    });
+    assert.equal(await alone.evaluate(() => document.getElementById('screen').getBoundingClientRect().width), 640);
+    const session = await context.newCDPSession(alone);
+    await session.send('Emulation.setDeviceMetricsOverride', {width: 1440, height: 790, deviceScaleFactor: 2, mobile: false});
+    await alone.waitForFunction(() => devicePixelRatio === 2);
+    // The headless shell changes the ratio without telling the media queries that now fail, as a browser moved
+    // to another screen does: the test tells them.
+    await alone.evaluate(() => {
+      for (const list of window.mediaLists) if (/dppx/.test(list.media) && !list.matches) list.dispatchEvent(new Event('change'));
+    });
+    assert.equal(await alone.evaluate(() => document.getElementById('screen').getBoundingClientRect().width), 960);
+    await context.close();
+  });
+
+  test('the keys the viewer does not act on stay the browser\'s; Ctrl+C copies the screen as text', async () => {
+    await open('tour');
+    const screenAfter = async (presses) => {
+      await page.evaluate(async () => {
+        window.viewer.restart({keys: [], budget: 20000});
+        await window.viewer.idle();
+        window.cancelled = [];
+        getSelection().removeAllRanges();  // Ctrl+A selected the page; Ctrl+C would copy that
+        window.onkeydown = (e) => /^(Shift|Control|Alt)$/.test(e.key) || window.cancelled.push(e.defaultPrevented);  // after the page's
+      });
+      for (const k of presses) await page.keyboard.press(k);
+      await page.evaluate(() => window.viewer.idle());
+      return page.evaluate(() => ({cells: window.viewer.screen().cells, cancelled: window.cancelled}));
+    };
+    // (F6 is the key of anchor 6, and stays the viewer's.)
+    const browserKeys = ['Tab', 'Shift+Tab', 'Shift+F10', 'Control+l', 'Alt+d', 'Alt+ArrowLeft', 'Alt+ArrowRight',
+      'Control+r', 'Control+p', 'Control+d', 'Control+a', 'Control+f', 'Control+ArrowDown', 'Control+PageDown'];
+    const passed = await screenAfter(browserKeys);
+    assert.deepEqual(passed.cancelled, browserKeys.map(() => false));
+    assert.deepEqual(rowsOf(passed.cells), rowsOf(nativeScreen(tour, []).cells));
+    const viewerKeys = ['ArrowDown', 'F1', 'F6', 'PageDown', 'Escape', 'Space', 'Control+s', 'Alt+u', 'End', 'q'];
+    assert.deepEqual((await screenAfter(viewerKeys)).cancelled, viewerKeys.map(() => true));
+
+    // After a search, Ctrl+C finds nothing again: it copies what the screen shows.
+    await page.evaluate(() => {  // what the page puts on the clipboard
+      const set = DataTransfer.prototype.setData;
+      DataTransfer.prototype.setData = function (type, data) {
+        window.copied = [type, data];
+        return set.call(this, type, data);
+      };
+    });
+    const copied = await screenAfter(['f', 'a', 'n', 'c', 'h', 'o', 'r', 'Enter', 'Control+c']);
+    assert.deepEqual(rowsOf(copied.cells), rowsOf(nativeScreen(tour, ["0:F 'anchor' Enter"]).cells));
+    const [type, text] = await page.evaluate(() => window.copied);
+    assert.equal(type, 'text/plain');
+    assert.equal(text, await page.textContent('#screen-text'));
+    assert.ok(text.split('\n')[24].startsWith('Esc=Quit'), text);
+  });
+
+  test('a touch screen reaches every command, named, and types a prompt\'s text in a real field', async () => {
+    const {context, alone} = await openAlone(pages.tour, {viewport: {width: 812, height: 375}, hasTouch: true, isMobile: true});
+    assert.equal(await alone.getAttribute('#keys', 'aria-hidden'), null);
+    for (const name of ['Esc', 'Up', 'Down', 'PgUp', 'PgDn', 'Home', 'End', 'Left', 'Right', /^Cont/, /^Line/, /^Write/,
+      /^Scroll: /, /^Scroll up/, /^Ins/, /^Del/, /^Space/, 'Enter', 'F1', 'F10'])
+      assert.equal(await alone.getByRole('button', {name, exact: typeof name === 'string'}).count(), 1, String(name));
+    assert.equal(await alone.isVisible('#field'), false);
+    await alone.getByRole('button', {name: 'Find', exact: true}).tap();
+    await alone.waitForFunction(() => window.viewer.screen().state === 'key');
+    assert.equal(await alone.isVisible('#field'), true);
+    assert.equal(await alone.evaluate(() => document.activeElement.id), 'field');
+    await alone.keyboard.type('anc');  // as an on-screen keyboard types: into the field
+    await alone.evaluate(() => {  // as a paste does, and a keyboard that composes a word before it gives it
+      const field = document.getElementById('field');
+      field.value = 'h';
+      field.dispatchEvent(new InputEvent('input', {inputType: 'insertFromPaste', data: 'h'}));
+      for (const word of ['o', 'or']) {
+        field.value = word;
+        field.dispatchEvent(new InputEvent('input', {inputType: 'insertCompositionText', data: word, isComposing: true}));
+      }
+      field.dispatchEvent(new CompositionEvent('compositionend', {data: 'or'}));
+    });
+    await alone.getByRole('button', {name: 'Enter', exact: true}).tap();
+    await alone.evaluate(() => window.viewer.idle());
+    assert.equal(await alone.isVisible('#field'), false);
+    await alone.getByRole('button', {name: /^Cont/}).tap();
+    await alone.getByRole('button', {name: 'Down', exact: true}).tap();
+    await alone.evaluate(() => window.viewer.idle());
+    const cells = await alone.evaluate(() => window.viewer.screen().cells);
+    assert.deepEqual(rowsOf(cells), rowsOf(nativeScreen(tour, ["0:F 'anchor' Enter C Down"]).cells));
+    await context.close();
+  });
+
+  test('text pasted while a prompt is open goes into it, and nowhere else', async () => {
+    await open('fixture');
+    const paste = (text) => page.evaluate((t) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', t);
+      document.body.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));
+    }, text);
+    await page.evaluate(async () => {
+      window.viewer.restart({keys: [], budget: 20000});
+      await window.viewer.idle();
+    });
+    await paste('F');  // no prompt: no Find
+    await page.keyboard.press('n');
+    await paste('4\n2');
+    await page.keyboard.press('Enter');
+    await page.evaluate(() => window.viewer.idle());
+    const cells = await page.evaluate(() => window.viewer.screen().cells);
+    assert.deepEqual(rowsOf(cells), rowsOf(nativeScreen(fixture, ["0:N '42' Enter"]).cells));
+  });
+
+  test('waiting for a key draws the cursor\'s cell only; a slow timed scroll the rows that move; a hidden tab nothing', async () => {
+    const {context, alone} = await openAlone(pages.tour, {}, countWrites);
+    const drawnOver = (ms, before = () => {}) => alone.evaluate(async ([wait, setup]) => {
+      await window.viewer.idle();
+      new Function(setup)();
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      const start = window.canvasArea.area;
+      await new Promise((resolve) => setTimeout(resolve, wait));
+      return window.canvasArea.area - start;
+    }, [ms, `(${before})()`]);
+    const waiting = await drawnOver(2000);
+    assert.ok(waiting > 0 && waiting / 2 < 0.01 * screenArea, `${waiting} pixels in 2 s waiting for a key`);
+    await alone.evaluate(() => window.viewer.restart({testClock: false}));
+    const slowest = await drawnOver(3000, () => {  // Ctrl+S, then Del five times: a line every 256 ticks, 14 s
+      window.viewer.key(0x13, 0x1F);
+      for (let i = 0; i < 5; ++i) window.viewer.key(0, 0x53);
+    });
+    assert.ok(slowest / 3 < 0.5 * screenArea, `${slowest} pixels in 3 s of the slowest timed scroll`);
+    await alone.evaluate(() => window.viewer.key(0x1B, 0x01));
+    await alone.evaluate(() => window.viewer.restart({testClock: false}));
+    const hidden = await drawnOver(1000, () => {
+      Object.defineProperty(document, 'hidden', {value: true, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    assert.equal(hidden, 0);
+    await context.close();
+  });
+
+  test('a reader who asks for less motion sees blinking text lit and a steady cursor', async () => {
+    const {context, alone} = await openAlone(pages.fixture, {reducedMotion: 'reduce'}, countWrites);
+    const {drawn, lit} = await alone.evaluate(async () => {
+      window.viewer.restart({keys: [], testClock: false});
+      await window.viewer.idle();
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      const start = window.canvasArea.area;
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      const drawn = window.canvasArea.area - start;
+      const now = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 400).data;
+      window.viewer.freeze({blinkOn: true, cursor: true});
+      const wanted = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 400).data;
+      return {drawn, lit: now.every((v, i) => v === wanted[i])};
+    });
+    await context.close();
+    assert.equal(drawn, 0);
+    assert.equal(lit, true);
+  });
+
+  test('without WebAssembly the page says what the browser lacks', async () => {
+    const {context, alone} = await openAlone(pages.tour, {}, () => delete globalThis.WebAssembly);
+    assert.match(await alone.textContent('#note'), /^This browser cannot run the viewer: it has no WebAssembly/);
+    await context.close();
+  });
+
+  test('a screen reader hears the new top line after a page; the canvas and the tab name the same title', async () => {
+    await open('tour');
+    await page.evaluate(async () => {
+      window.viewer.restart({keys: [], budget: 20000});
+      await window.viewer.idle();
+    });
+    await page.keyboard.press('PageDown');
+    await page.evaluate(() => window.viewer.idle());
+    const heard = await page.evaluate(() => ({live: document.getElementById('announce').getAttribute('aria-live'),
+      text: document.getElementById('announce').textContent, label: document.getElementById('screen').getAttribute('aria-label'),
+      title: document.title}));
+    const top = rowsOf(nativeScreen(tour, ['0:PgDn']).cells)[1].slice(0, 80).trim();
+    assert.deepEqual([heard.live, heard.text], ['polite', top]);
+    assert.ok(heard.label.startsWith(heard.title + ': '), `${heard.label} / ${heard.title}`);
+  });
+
+  test('the archive page: links named by their lines, ids on the lines, a phone\'s width, box lines that join, no blinking for less motion', async () => {
+    const {context, alone} = await openAlone(archives.fixture, {viewport: {width: 375, height: 667}, isMobile: true,
+      reducedMotion: 'reduce'});
+    const found = await alone.evaluate(() => ({
+      width: document.documentElement.clientWidth,
+      links: [...document.querySelectorAll('nav a')].map((a) => [a.textContent, document.querySelector(a.getAttribute('href'))?.textContent]),
+      emptyTargets: document.querySelectorAll('main a').length,
+      lineHeight: parseFloat(getComputedStyle(document.querySelector('main pre')).lineHeight),
+      fontSize: parseFloat(getComputedStyle(document.querySelector('main pre')).fontSize),
+      blinking: getComputedStyle(document.querySelector('.b')).animationName,
+    }));
+    await context.close();
+    assert.equal(found.width, 375);
+    assert.deepEqual(found.links, [['F1: Anchor one is here green text', 'Anchor one is here green text'],
+      ['F2: Anchor two waited for a key', 'Anchor two waited for a key'],
+      ['F3: Locked: only F-keys and Esc now', 'Locked: only F-keys and Esc now']]);
+    assert.equal(found.emptyTargets, 0);
+    assert.ok(found.lineHeight <= found.fontSize, `line height ${found.lineHeight} for ${found.fontSize} px glyphs`);
+    assert.equal(found.blinking, 'none');
+  });
+
+  test('both pages hold a Content-Security-Policy that allows what they need and no injected script', async () => {
+    const violations = () => {
+      window.violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => window.violations.push(e.violatedDirective));
+    };
+    for (const file of [pages.fixture, archives.fixture]) {
+      const html = readFileSync(file, 'latin1');
+      assert.match(html, /<meta http-equiv="Content-Security-Policy" content="default-src 'none'; [^"]*">/);
+      const {context, alone} = await openAlone(file, {}, violations);
+      if (file === pages.fixture) {  // the viewer runs, writes and prints under the policy
+        await alone.evaluate(async () => {
+          window.viewer.restart({keys: [[0x74, 0x14, 0], ...[...'a.txt\r'].map((c) => [c.charCodeAt(0), 0, 0])], testClock: false});
+          await window.viewer.idle();
+        });
+        assert.equal((await alone.evaluate(() => window.viewer.screen())).state, 'key');
+      }
+      assert.deepEqual(await alone.evaluate(() => window.violations), []);
+      await context.close();
+      const injected = join(work, 'injected.html');
+      writeFileSync(injected, html.replace('</body>', '<script>window.injected = 1</script><div style="color:red"></div></body>'), 'latin1');
+      const {context: other, alone: hostile} = await openAlone(injected, {}, violations);
+      assert.equal(await hostile.evaluate(() => window.injected), undefined);
+      assert.ok((await hostile.evaluate(() => window.violations)).includes('script-src-elem'));
+      await other.close();
+    }
   });
 });

@@ -62,15 +62,32 @@ TEST(DocumentHtml, ColoursAndHidingCarryOnAsFarAsThe80CellsThePagesDraw) {
   EXPECT_NE(page.find(".a4E{color:#FFFF55;background:#AA0000}"), std::string::npos);
 }
 
-TEST(DocumentHtml, AnchorsAreIdsAndTheFunctionKeysLinkToThem) {
-  const std::string page = web::documentHtml(makeDocument("~#1one\n~#2two ~#1again\n~#0ten\n"));
-  for (const char* id : {"anchor-1", "anchor-2", "anchor-1-2", "anchor-0"})
-    EXPECT_NE(page.find("<a id=\"" + std::string(id) + "\"></a>"), std::string::npos) << id;
-  EXPECT_NE(page.find("<a href=\"#anchor-1\">F1</a> <a href=\"#anchor-2\">F2</a> <a href=\"#anchor-1-2\">F1</a> "
-                      "<a href=\"#anchor-0\">F10</a>"),
+TEST(DocumentHtml, EachAnchorsLineCarriesItsIdAndTheLinksAreNamedByTheirLines) {
+  const std::string page =
+      web::documentHtml(makeDocument("~#1~1ESection one~17 begins\n~#2two ~#1again <&>\n  ~#0   \n~#3~#4both here\n"));
+  const std::string body = bodyOf(page);
+  EXPECT_NE(body.find("<span id=\"anchor-1\"><span class=\"a1E\">Section one</span>"), std::string::npos);
+  EXPECT_NE(body.find("<span id=\"anchor-1-2\"><span id=\"anchor-2\"><span class=\"a17\">two again &lt;&amp;&gt;</span>"
+                      "</span></span>\n"),
             std::string::npos);
+  EXPECT_NE(
+      body.find("<span id=\"anchor-4\"><span id=\"anchor-3\"><span class=\"a17\">both here</span></span></span>\n"),
+      std::string::npos);
+  EXPECT_EQ(body.find("<a "), std::string::npos);  // no empty targets
+  EXPECT_NE(
+      page.find(
+          "<a href=\"#anchor-1\">F1: Section one begins</a> <a href=\"#anchor-2\">F2: two again &lt;&amp;&gt;</a> "
+          "<a href=\"#anchor-1-2\">F1: two again &lt;&amp;&gt;</a> <a href=\"#anchor-0\">F10: line 3</a> "
+          "<a href=\"#anchor-3\">F3: both here</a> <a href=\"#anchor-4\">F4: both here</a> "),
+      std::string::npos);
   EXPECT_EQ(makeDocument("no anchors\n").lineCount, 2);
   EXPECT_EQ(web::documentHtml(makeDocument("no anchors\n")).find("<nav"), std::string::npos);
+}
+
+TEST(DocumentHtml, ALinkNamesWhatTheLinesFirst80CellsShow) {
+  const std::string page =
+      web::documentHtml(makeDocument("~#1" + std::string(70, 'a') + " " + std::string(20, 'b') + "\n"));
+  EXPECT_NE(page.find("F1: " + std::string(70, 'a') + " " + std::string(9, 'b') + "</a>"), std::string::npos);
 }
 
 TEST(DocumentHtml, TheHeaderRowIsWhatTheFirstPageLeavesThere) {

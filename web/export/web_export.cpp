@@ -7,6 +7,7 @@
 #include "document/image.h"
 #include "gzip.h"
 #include "html_text.h"
+#include "sha256.h"
 
 #ifdef VIEWER_WEB_PAGE
 extern const unsigned char webPageTemplate[], webScript[], webWasmGzip[];
@@ -16,21 +17,6 @@ extern const unsigned long webPageTemplateSize, webScriptSize, webWasmGzipSize;
 namespace web {
 
 namespace {  // helpers of the page, which a build without it does not use
-
-[[maybe_unused]] std::string base64(std::span<const uint8_t> bytes) {
-  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const uint32_t n =
-        bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-    out += digits[n >> 18 & 63];
-    out += digits[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-  }
-  return out;
-}
 
 [[maybe_unused]] std::string asText(const unsigned char* bytes, unsigned long size) {
   return {reinterpret_cast<const char*>(bytes), size};
@@ -78,13 +64,18 @@ Page documentPage(std::span<const uint8_t> image, const std::vector<console::Key
                std::to_string(k.scan) + "]";
   keyList += "]";
   const std::string title = documentTitle(*read.image);
-  return {fill(asText(webPageTemplate, webPageTemplateSize),
-               {{"TITLE", exports::escapeHtml(title.empty() ? "A document" : title)},
-                {"VERSION", VIEWER_VERSION},
-                {"WASM", base64({webWasmGzip, webWasmGzipSize})},
-                {"DOCUMENT", base64(gzip(image))},
-                {"KEYS", keyList},
-                {"SCRIPT", asText(webScript, webScriptSize)}}),
+  const std::string page = asText(webPageTemplate, webPageTemplateSize), script = asText(webScript, webScriptSize);
+  // The policy allows the template's one style sheet and the script, by their hashes, and compiling WebAssembly.
+  const size_t style = page.find("<style>") + 7;
+  const std::string policy = "default-src 'none'; script-src 'wasm-unsafe-eval' " + contentHash(script) +
+                             "; style-src " + contentHash(page.substr(style, page.find("</style>") - style));
+  return {fill(page, {{"TITLE", exports::escapeHtml(title.empty() ? "A document" : title)},
+                      {"VERSION", VIEWER_VERSION},
+                      {"WASM", base64({webWasmGzip, webWasmGzipSize})},
+                      {"DOCUMENT", base64(gzip(image))},
+                      {"KEYS", keyList},
+                      {"POLICY", policy},
+                      {"SCRIPT", script}}),
           {}};
 #else
   (void)image;

@@ -12,6 +12,11 @@
   const canvas = document.getElementById('screen');
   const note = document.getElementById('note');
   const screenText = document.getElementById('screen-text');
+  const announcer = document.getElementById('announce');
+  const keyRow = document.getElementById('keys');
+  const field = document.getElementById('field');
+  const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
+  const screenLabel = ': the document on an 80 by 25 PC text screen';
   const context = canvas.getContext('2d', {alpha: false});
   const picture = context.createImageData(Columns * CellWidth, Rows * CellHeight);
   const pixels = new Uint32Array(picture.data.buffer);
@@ -25,10 +30,14 @@
   let keyWaiter = null;     // resolves the wait for a key
   let state = 'loading';    // running, key (waiting for one), stalled (test clock spent), ended, failed
   let idleWaiters = [];
-  let shown = new Uint8Array(Columns * Rows * 2);
+  let shown = new Uint8Array(Columns * Rows * 2);  // the cells as the viewer last left them
+  const drawn = new Uint8Array(Columns * Rows * 2);  // the cells as the canvas holds them
+  const drawnLit = new Uint8Array(Columns * Rows).fill(2);  // and whether each is lit (2: not drawn yet)
+  let cursorAt = -1;        // the cell whose underline the canvas shows
   let font = null;
-  let blinkOn = true, cursorOn = true, frames = 0;
+  let blinkOn = true, cursorOn = true, frames = 0, blinkTimer = 0;
   let freeze = null;        // for tests: a fixed phase of blinking text and cursor
+  let announced = null;     // the top line last announced to screen readers
 
   // The clock: real time since midnight, or a test clock that a wait advances at once.
   const clock = {
@@ -49,34 +58,63 @@
 
   function setState(s) {
     state = s;
+    setBlinking();
+    if (s === 'ended' || s === 'failed') showField(false);
     if (s === 'running' || s === 'loading') return;
     const waiters = idleWaiters;
     idleWaiters = [];
     for (const w of waiters) w();
   }
 
-  // ---- Drawing ----
+  // ---- Drawing: only the cells that changed, the cursor's cell on a blink ----
 
-  function paintRow(r) {
-    for (let c = 0; c < Columns; ++c) {
-      const ch = shown[(r * Columns + c) * 2], at = shown[(r * Columns + c) * 2 + 1];
-      const fg = pixelOf[at & 0x0F], bg = pixelOf[at >> 4 & 7];
-      const hidden = (at & 0x80) && !(freeze ? freeze.blinkOn : blinkOn);
-      for (let y = 0; y < CellHeight; ++y) {
-        const bits = hidden ? 0 : font[ch * CellHeight + y];
-        let p = (r * CellHeight + y) * Columns * CellWidth + c * CellWidth;
-        for (let x = 0; x < CellWidth; ++x) pixels[p++] = bits & (0x80 >> x) ? fg : bg;
-      }
+  const lit = () => (freeze ? freeze.blinkOn : blinkOn || reducedMotion.matches);
+  const cursorLit = () => (freeze ? Boolean(freeze.cursor) : cursorOn || reducedMotion.matches);
+
+  function put(x, y, width, height) {
+    context.putImageData(picture, 0, 0, x, y, width, height);
+    const row = Math.floor(cursorAt / Columns), column = cursorAt % Columns;  // the underline is gone where it wrote
+    if (cursorAt >= 0 && row * CellHeight >= y && row * CellHeight < y + height && column * CellWidth >= x &&
+        column * CellWidth < x + width) cursorAt = -1;
+  }
+
+  function paintCell(i, character, attribute, on) {
+    const fg = pixelOf[attribute & 0x0F], bg = pixelOf[attribute >> 4 & 7];
+    const row = Math.floor(i / Columns), column = i % Columns;
+    for (let y = 0; y < CellHeight; ++y) {
+      const bits = on ? font[character * CellHeight + y] : 0;
+      let p = (row * CellHeight + y) * Columns * CellWidth + column * CellWidth;
+      for (let x = 0; x < CellWidth; ++x) pixels[p++] = bits & (0x80 >> x) ? fg : bg;
     }
   }
 
-  function blit() {
-    context.putImageData(picture, 0, 0);
-    const cursor = ex.viewer_cursor(), row = cursor >> 8, column = cursor & 0xFF;
-    if ((freeze ? freeze.cursor : cursorOn) && row < Rows && column < Columns) {  // the PC's underline, in the cell's colour
-      context.fillStyle = '#' + Palette[shown[(row * Columns + column) * 2 + 1] & 0x0F].toString(16).padStart(6, '0');
-      context.fillRect(column * CellWidth, row * CellHeight + 13, CellWidth, 2);
+  // Writes to the canvas the cells that differ from what it holds, a span a row, then the cursor.
+  function paint() {
+    const phase = lit() ? 1 : 0;
+    for (let r = 0; r < Rows; ++r) {
+      let first = -1, last = -1;
+      for (let c = 0; c < Columns; ++c) {
+        const i = r * Columns + c, character = shown[2 * i], attribute = shown[2 * i + 1];
+        const on = attribute & 0x80 ? phase : 1;
+        if (drawn[2 * i] === character && drawn[2 * i + 1] === attribute && drawnLit[i] === on) continue;
+        paintCell(i, character, attribute, on);
+        drawn[2 * i] = character;
+        drawn[2 * i + 1] = attribute;
+        drawnLit[i] = on;
+        if (first < 0) first = c;
+        last = c;
+      }
+      if (first >= 0) put(first * CellWidth, r * CellHeight, (last - first + 1) * CellWidth, CellHeight);
     }
+    const cursor = ex.viewer_cursor(), row = cursor >> 8, column = cursor & 0xFF;
+    const wanted = cursorLit() && row < Rows && column < Columns ? row * Columns + column : -1;
+    if (wanted === cursorAt) return;
+    if (cursorAt >= 0) put(cursorAt % Columns * CellWidth, Math.floor(cursorAt / Columns) * CellHeight, CellWidth, CellHeight);
+    if (wanted < 0) return;
+    // The PC's underline on scan lines 13 and 14, in the cell's colour.
+    context.fillStyle = '#' + Palette[shown[2 * wanted + 1] & 0x0F].toString(16).padStart(6, '0');
+    context.fillRect(column * CellWidth, row * CellHeight + 13, CellWidth, 2);
+    cursorAt = wanted;
   }
 
   // The screen as the viewer left it when it began to wait.
@@ -84,28 +122,41 @@
     const dirty = ex.viewer_take_dirty();
     if (dirty) {
       shown = memory().slice(ex.viewer_cells(), ex.viewer_cells() + Columns * Rows * 2);
-      for (let r = 0; r < Rows; ++r) if (dirty & 1 << r) paintRow(r);
-      const title = text(ex.viewer_title());
-      document.title = title || pageTitle;
+      const title = text(ex.viewer_title()) || pageTitle;
+      document.title = title;
+      canvas.setAttribute('aria-label', title + screenLabel);
       screenText.textContent = text(ex.viewer_screen_text());
     }
-    blit();
+    paint();
   }
 
-  // The VGA blinks characters every 16 frames at 70 Hz and the cursor every 8.
-  setInterval(() => {
-    if (!ex || freeze || state === 'loading' || state === 'failed') return;
-    cursorOn = !cursorOn;
-    if (++frames % 2) return blit();
-    blinkOn = !blinkOn;
-    for (let r = 0; r < Rows; ++r)
-      for (let c = 0; c < Columns; ++c)
-        if (shown[(r * Columns + c) * 2 + 1] & 0x80) {
-          paintRow(r);
-          break;
-        }
-    blit();
-  }, 8000 / 70);
+  // A screen reader hears the top line of the text when a key has brought a new one.
+  function announce() {
+    const top = (screenText.textContent.split('\n')[1] || '').trim();
+    if (top === announced) return;
+    announced = top;
+    announcer.textContent = top;
+  }
+
+  // The VGA blinks characters every 16 frames at 70 Hz and the cursor every 8; not in a hidden
+  // tab, nor for a reader who asks for less motion.
+  function setBlinking() {
+    const wanted = ex && !freeze && state !== 'loading' && state !== 'failed' && !document.hidden && !reducedMotion.matches;
+    if (wanted && !blinkTimer) {
+      blinkTimer = setInterval(() => {
+        cursorOn = !cursorOn;
+        if (++frames % 2 === 0) blinkOn = !blinkOn;
+        paint();
+      }, 8000 / 70);
+    } else if (!wanted && blinkTimer) {
+      clearInterval(blinkTimer);
+      blinkTimer = 0;
+      cursorOn = blinkOn = true;
+      if (!document.hidden && !freeze) paint();
+    }
+  }
+  document.addEventListener('visibilitychange', setBlinking);
+  reducedMotion.addEventListener('change', setBlinking);
 
   // ---- The waits, the only imports that suspend ----
 
@@ -127,6 +178,8 @@
       return suspend(new Promise((resolve) => setTimeout(resolve, 20)));
     }
     setState('key');
+    announce();
+    showField(promptOpen());
     suspend(new Promise((resolve) => (keyWaiter = resolve)));
   }
 
@@ -138,7 +191,8 @@
       setState('stalled');
       return suspend(new Promise(() => {}));
     }
-    const ms = Math.max(1, ((tick >>> 0) - clock.exact()) / TicksPerMs);  // wakes as that tick begins
+    // Wakes once that tick has begun: a timer rounds down, which would wake it twice a tick.
+    const ms = Math.max(1, Math.ceil(((tick >>> 0) - clock.exact()) / TicksPerMs));
     suspend(new Promise((resolve) => setTimeout(resolve, Math.min(ms, 1000))));
   }
 
@@ -158,6 +212,15 @@
     show();
     setState('ended');
     note.hidden = false;
+  }
+
+  // Whether a prompt waits for its text: the cursor stands in an entry field's cells (grey, as
+  // the field editor draws them), not parked in the status row's last cell.
+  function promptOpen() {
+    const cursor = ex.viewer_cursor(), row = cursor >> 8, column = cursor & 0xFF;
+    if (state !== 'key' || row >= Rows || column >= Columns || (row === Rows - 1 && column === Columns - 1)) return false;
+    const fieldCell = (c) => c >= 0 && (shown[(row * Columns + c) * 2 + 1] & 0xFE) === 0x70;
+    return fieldCell(column) || fieldCell(column - 1);
   }
 
   // A fresh viewer on the document, with the keys given queued first.
@@ -288,24 +351,81 @@
       default: break;
     }
     if ([...k].length !== 1) return null;
-    const code = k.codePointAt(0);
     // AltGr (which browsers on some systems report as Ctrl+Alt too) types a character, like Shift.
     const typed = e.getModifierState && e.getModifierState('AltGraph');
     const letter = !typed && /^Key([A-Z])$/.exec(e.code);
     if (e.altKey && letter) return [0, asciiScan[letter[1].toLowerCase().charCodeAt(0)]];
     if (e.ctrlKey && letter) return [letter[1].charCodeAt(0) - 0x40, asciiScan[letter[1].toLowerCase().charCodeAt(0)]];
     if ((e.ctrlKey || e.altKey) && !typed) return null;
+    return characterKey(k.codePointAt(0));
+  }
+
+  // A typed character as the keyboard BIOS gives it: ASCII with its scan code, others as their code page 437 byte.
+  function characterKey(code) {
     if (code < 0x80) return [code, asciiScan[code]];
     const byte = ex.viewer_byte_for(code);
     return byte >= 0 ? [byte, 0] : null;
   }
 
+  // The keys the viewer acts on: its key table, the prompts' field editor and a timed run take
+  // the plain keys and characters, and of the Ctrl and Alt keys only Ctrl+S, Alt+S and Alt+U.
+  // The rest stay the browser's: Tab leaves the page, Ctrl+C copies, Alt+Left goes back,
+  // Shift+F10 opens the menu.
+  function acted(e) {
+    if (e.key === 'Tab') return false;
+    if (!(e.getModifierState && e.getModifierState('AltGraph')) && (e.ctrlKey || e.altKey))
+      return e.ctrlKey !== e.altKey && (e.code === 'KeyS' || (e.altKey && e.code === 'KeyU'));
+    return !(e.shiftKey && /^F\d/.test(e.key));
+  }
+
   window.addEventListener('keydown', (e) => {
+    if (e.target === field && [...e.key].length === 1 && !e.ctrlKey) return;  // the field's input event types it
     const key = pcKey(e);
-    if (!key) return;
+    if (!key || !acted(e)) return;
     e.preventDefault();
     deliver(key[0], key[1]);
   });
+
+  // Characters typed or pasted into a prompt, through the on-screen keyboard's field or not.
+  function type(text) {
+    for (const ch of text) {
+      const key = ch >= ' ' && characterKey(ch.codePointAt(0));
+      if (key) deliver(key[0], key[1]);
+    }
+  }
+  // A phone's keyboard may compose a word first: it is typed when the composition ends.
+  const typeField = () => {
+    type(field.value);
+    field.value = '';
+  };
+  field.addEventListener('input', (e) => e.isComposing || typeField());
+  field.addEventListener('compositionend', typeField);
+  field.addEventListener('beforeinput', (e) => {
+    if (e.inputType !== 'deleteContentBackward' || field.value) return;
+    e.preventDefault();
+    deliver(0x08, 0x0E);
+  });
+  document.addEventListener('paste', (e) => {
+    if (e.target === field || !ex || !promptOpen()) return;
+    e.preventDefault();
+    type(e.clipboardData.getData('text/plain'));
+  });
+  // Ctrl+C copies the screen's text, unless the reader has selected something of the page's.
+  document.addEventListener('copy', (e) => {
+    const selection = getSelection();
+    if (!ex || (selection && !selection.isCollapsed)) return;
+    e.preventDefault();
+    e.clipboardData.setData('text/plain', screenText.textContent);
+  });
+
+  // The text field of a touch screen, there while a prompt is open, so that its keyboard shows.
+  function showField(open) {
+    if (open === !field.hidden) return;
+    field.hidden = !open;
+    if (open && keyRow.offsetParent) field.focus();
+    else if (!open && document.activeElement === field) field.blur();
+    fit();
+  }
 
   // The wheel and a swipe scroll as Up and Down do: three lines a notch, a line a cell's height.
   let wheelLines = 0;
@@ -328,18 +448,36 @@
   }, {passive: false});
   canvas.addEventListener('touchend', () => (touchY = null));
   note.addEventListener('click', () => state === 'ended' && start());
-  // Touch screens have no F-keys or PgDn: a row of them under the screen, shown only there.
-  for (const button of document.querySelectorAll('#keys button'))
+  // Touch screens have no F-keys or PgDn: a row of the viewer's keys under the screen, shown only
+  // there. A key that opens a prompt opens the text field at once, within the tap, as a phone
+  // shows its keyboard only then; the buttons leave the focus in that field.
+  for (const button of keyRow.querySelectorAll('button')) {
+    button.addEventListener('mousedown', (e) => e.preventDefault());
     button.addEventListener('click', () => {
       const [character, scan] = button.dataset.key.split(',').map(Number);
+      if ('prompt' in button.dataset && state === 'key') showField(true);
       deliver(character, scan);
     });
+  }
 
-  // Whole pixels of the PC's where the window allows, smaller otherwise.
+  // The screen in whole device pixels for each of the PC's, as large as the space beside the key
+  // row allows (the note lies over the screen), or smaller than 640x400 where that does not fit;
+  // again when the window or its pixel ratio changes.
+  let ratioWatch = null;
   function fit() {
-    const root = document.documentElement;
-    const scale = Math.min(root.clientWidth / 640, root.clientHeight / 400);
-    canvas.style.width = 640 * (scale >= 1 ? Math.floor(scale) : scale) + 'px';
+    const root = document.documentElement, ratio = devicePixelRatio || 1;
+    let height = root.clientHeight;
+    if (keyRow.offsetParent) {
+      const style = getComputedStyle(keyRow);
+      height -= keyRow.getBoundingClientRect().height + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+    }
+    const scale = Math.max(0, Math.min(root.clientWidth / 640, height / 400));
+    const whole = Math.floor(scale * ratio + 1e-6);
+    canvas.style.width = (whole >= 1 ? (640 * whole) / ratio : 640 * scale) + 'px';
+    if (ratioWatch?.ratio === ratio) return;
+    ratioWatch?.query.removeEventListener('change', fit);
+    ratioWatch = {ratio, query: matchMedia(`(resolution: ${ratio}dppx)`)};
+    ratioWatch.query.addEventListener('change', fit);
   }
   addEventListener('resize', fit);
   fit();
@@ -361,6 +499,7 @@
   }
 
   async function load() {
+    if (typeof WebAssembly === 'undefined') return fail('This browser cannot run the viewer: it has no WebAssembly, or it is turned off.');
     if (typeof DecompressionStream === 'undefined') return fail('This browser cannot unpack the viewer (no DecompressionStream).');
     const [wasm, image] = await Promise.all([embedded('viewer-wasm'), embedded('viewer-document')]);
     const keys = JSON.parse(document.getElementById('viewer-keys').textContent || '[]');
@@ -402,9 +541,10 @@
     idle: () => new Promise((resolve) => (state === 'running' || state === 'loading' ? idleWaiters.push(resolve) : resolve())),
     freeze(phase) {
       freeze = phase;
+      setBlinking();
       if (!ex) return;
-      for (let r = 0; r < Rows; ++r) paintRow(r);
-      blit();
+      drawnLit.fill(2);
+      paint();
     },
     get downloads() { return test.downloads; },
     get prints() { return test.prints; },
