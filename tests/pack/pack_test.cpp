@@ -61,7 +61,7 @@ TEST(Converter, HeaderFields) {
   EXPECT_EQ(image[0], 'M');
   EXPECT_EQ(image[1], 'Z');
   const std::vector<std::pair<uint32_t, uint16_t>> fixed = {{0x06, 0},      {0x08, 4}, {0x0C, 0xFFFF}, {0x0E, 0xFFF0},
-                                                            {0x10, 0xFFFE}, {0x12, 0}, {0x14, 0x100},  {0x16, 0xFFF0},
+                                                            {0x10, 0x1768}, {0x12, 0}, {0x14, 0x100},  {0x16, 0xFFF0},
                                                             {0x18, 0x40},   {0x1A, 0}};
   for (auto [offset, value] : fixed) EXPECT_EQ(readWord(image, offset), value) << offset;
   // The messages at their addresses, '$'-ended; the banner stops a listing at 0x1A.
