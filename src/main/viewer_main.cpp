@@ -108,6 +108,7 @@ struct Loaded {
   cli::FileId id;
   std::string error;
   int status = 1;
+  std::vector<std::string> warnings{};  // the reader's, for standard error
 };
 
 bool startsWithMz(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
@@ -191,6 +192,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     document::ReadResult read = document::readImage(bytes, name);
     if (!read.image) return {std::nullopt, false, out.id, read.error};
     out.doc = std::move(read.image);
+    out.warnings = std::move(read.warnings);
     return out;
   }
   // A text: shown as viewer-pack packs it.
@@ -290,6 +292,7 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
 
   Loaded loaded = haveFile ? load(file, io, source, title) : ownImage();
   if (!loaded.error.empty()) return fail(io, loaded.error, loaded.status);
+  for (const std::string& warning : loaded.warnings) cli::say(io, "viewer", warning);
   if (!loaded.doc) loaded.doc = document::readImage({builtinImage, builtinImageSize}, "the built-in document").image;
   if (!loaded.text)
     for (std::string_view option : textOptions)
