@@ -1,6 +1,6 @@
 # DOSBox for the DOS tests: runs cases through the test driver, headless, each case timed.
 # Needs WORK (the folder of the cases), BIN (where testdriver.com and testtail.com are) and
-# CASE_SECONDS.
+# CASE_SECONDS; CYCLES sets DOSBox's fixed speed (50000, some 25 MHz 386).
 
 # run_batch FOLDER MACHINE ID...: the cases one after another in one DOSBox, in FOLDER: each
 # ID.EXE (or ID.COM) of $WORK on ID.KEY into ID.REC, with COMSPEC the stand-in TAIL.COM, whose
@@ -28,7 +28,7 @@ run_batch() {
     done
     {
       printf '[sdl]\noutput=surface\n[dosbox]\nmachine=%s\nmemsize=4\n' "$machine"
-      printf '[cpu]\ncore=normal\ncputype=auto\ncycles=fixed 50000\n'
+      printf '[cpu]\ncore=normal\ncputype=auto\ncycles=fixed %s\n' "${CYCLES:-50000}"
       printf '[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n'
       printf '[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\nmididevice=none\n'
       printf '[joystick]\njoysticktype=none\n[serial]\nserial1=disabled\nserial2=disabled\n'
