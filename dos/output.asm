@@ -2,7 +2,7 @@
 ; command runner, which starts COMSPEC with "/C " and the command through DOS EXEC.
 
 ; writeDocument: the prompt on rows 2-5 through DOS, the name in the field at row 5 column 9.
-; A name that neither create nor open takes, or a write that does not store every byte,
+; Every failure of writeText (a name refused, a write that does not store every byte)
 ; rings the bell.
 writeDocument:
         call clearBody

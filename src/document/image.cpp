@@ -113,12 +113,14 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
   ReadResult out;
   // The DOS viewer needs its program prefix in front of the image and the whole segment in its
   // memory block; with no extra paragraphs at all DOS loads the image at the top of memory.
-  const uint32_t minExtra = readWord(image, exe::MinExtraParagraphs), maxExtra = readWord(image, exe::MaxExtraParagraphs);
+  const uint32_t minExtra = readWord(image, exe::MinExtraParagraphs),
+                 maxExtra = readWord(image, exe::MaxExtraParagraphs);
   const uint32_t needed = exe::ParagraphsInSegment - (imageBytes + 15) / 16;
   if (minExtra == 0 && maxExtra == 0)
-    out.warnings.push_back(file + ": warning: the executable header asks for no memory beyond the image (offsets 0x0A "
-                                  "and 0x0C are 0), so DOS loads it away from its program prefix and the DOS viewer "
-                                  "will not show it");
+    out.warnings.push_back(file +
+                           ": warning: the executable header asks for no memory beyond the image (offsets 0x0A "
+                           "and 0x0C are 0), so DOS loads it away from its program prefix and the DOS viewer "
+                           "will not show it");
   else if (maxExtra < needed)
     out.warnings.push_back(file + ": warning: the executable header allows " + std::to_string(maxExtra) +
                            " extra paragraphs (offset 0x0C), fewer than the " + std::to_string(needed) +

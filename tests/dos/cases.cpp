@@ -355,9 +355,9 @@ std::vector<Case> tableCases() {
   add("a circle of 300 searches, longer than the guard's ring", circleOfSearches(300), "Esc").anyView = true;
   add("a document of no lines", "", "PgDn Down End F1 F 'a' Enter C Esc");
   {
-    Case& c = add("a command, then one too long to run",
-                  lines(40, {{2, "run ~/X{TAIL hello} after"}, {3, "~/X{" + std::string(129, 'a') + "}x"}}),
-                  "+2 k Esc");
+    Case& c =
+        add("a command, then one too long to run",
+            lines(40, {{2, "run ~/X{TAIL hello} after"}, {3, "~/X{" + std::string(129, 'a') + "}x"}}), "+2 k Esc");
     c.runsCommand = true;
   }
 
@@ -421,16 +421,16 @@ std::string blankFloppy() {
   };
   const char boot[] = "\xEB\x3C\x90VIEWTEST";
   disk.replace(0, 11, boot, 11);
-  put16(11, 512);      // bytes a sector
-  disk[13] = 2;        // sectors a cluster
-  put16(14, 1);        // reserved sectors
-  disk[16] = 2;        // FATs
-  put16(17, 112);      // root directory entries
-  put16(19, 720);      // sectors
+  put16(11, 512);     // bytes a sector
+  disk[13] = 2;       // sectors a cluster
+  put16(14, 1);       // reserved sectors
+  disk[16] = 2;       // FATs
+  put16(17, 112);     // root directory entries
+  put16(19, 720);     // sectors
   disk[21] = '\xFD';  // media
-  put16(22, 2);        // sectors a FAT
-  put16(24, 9);        // sectors a track
-  put16(26, 2);        // heads
+  put16(22, 2);       // sectors a FAT
+  put16(24, 9);       // sectors a track
+  put16(26, 2);       // heads
   put16(510, 0xAA55);
   for (size_t fat : {512u, 3u * 512}) disk.replace(fat, 3, "\xFD\xFF\xFF");
   return disk;

@@ -118,7 +118,8 @@ int prepare(const fs::path& dir, int randomCount, uint32_t seed, const std::stri
     }
     if (!c.headerWords.empty()) {
       std::string words;
-      for (const auto& [offset, value] : c.headerWords) words += std::to_string(offset) + " " + std::to_string(value) + "\n";
+      for (const auto& [offset, value] : c.headerWords)
+        words += std::to_string(offset) + " " + std::to_string(value) + "\n";
       writeText(dir / (id + ".HDR"), words);
     }
     if (!c.before.empty()) writeText(dir / (id + ".BEF"), lines(c.before, "\r\n"));
@@ -130,8 +131,8 @@ int prepare(const fs::path& dir, int randomCount, uint32_t seed, const std::stri
     }
     if (!c.dosRefuses.empty()) writeText(dir / (id + ".REF"), c.dosRefuses);
     manifest << id << '\t' << c.name << '\t' << c.machine << '\t' << c.title << '\t' << withId(c.writes, id) << '\t'
-             << (c.runsCommand ? "1" : "0") << '\t' << c.known << '\t' << c.idleMin << '\t' << c.idleMax << '\t' << (c.anyView ? "1" : "0")
-             << '\n';
+             << (c.runsCommand ? "1" : "0") << '\t' << c.known << '\t' << c.idleMin << '\t' << c.idleMax << '\t'
+             << (c.anyView ? "1" : "0") << '\n';
   }
   std::cout << n << " cases\n";
   return 0;
@@ -266,8 +267,8 @@ std::string checkIdleAndKept(const fs::path& dir, const Entry& e, const RecordFi
            std::to_string(e.idleMin) + " to " + std::to_string(e.idleMax) + "\n";
   for (const std::string& line : readLines(dir / (e.id + ".KPT"))) {
     const std::string name = line.substr(0, line.find('\t')), source = line.substr(line.find('\t') + 1);
-    const fs::path kept = dir / "kept" / name, expected = fs::exists(dir / "files" / source) ? dir / "files" / source
-                                                                                            : dir / source;
+    const fs::path kept = dir / "kept" / name,
+                   expected = fs::exists(dir / "files" / source) ? dir / "files" / source : dir / source;
     if (!fs::exists(kept))
       out += "dos left no " + name + "\n";
     else if (readBytes(kept) != readBytes(expected))
