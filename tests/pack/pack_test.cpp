@@ -73,8 +73,8 @@ TEST(Converter, HeaderFields) {
   EXPECT_EQ(at(document::WrongVideoModeMessage, 41), "\aWrong video mode, cannot display text\r\n$");
   const std::string banner = at(document::Banner, document::BannerSize);
   EXPECT_NE(banner.find("\r\n\nenter the name of the file from the DOS prompt.\r\n\x1A"), std::string::npos);
-  // The entry stub first sets the stack pointer (mov sp, imm16) for the DOS viewer behind it.
-  EXPECT_EQ(image[document::fileOffset(0x100)], 0xBC);
+  // The entry stub jumps (jmp near) to the DOS viewer's memory check, before any stack is set.
+  EXPECT_EQ(image[document::fileOffset(0x100)], 0xE9);
   EXPECT_EQ(image.size(), document::fileOffset(document::TextBase + 3 + 4));  // ends with the last table entry
 }
 
