@@ -31,19 +31,21 @@ PREFIX ?= /usr/local
 
 all: build
 
-CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# $(call CONFIGURE,FLAGS): the flags come before CMAKE_FLAGS, which can override them.
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) $(CMAKE_FLAGS)
 
 $(BUILD)/build.ninja:
 	scripts/bootstrap build
-	$(CONFIGURE)
+	$(call CONFIGURE)
 
 # The test tools; each target that needs them asks, and the script installs only what is missing.
 test-tools:
 	scripts/bootstrap test
 
 # A tree first configured by `make run` left the tests out; configuring again now finds the tools.
+# The tests build with warnings as errors, as CI does.
 test-configure: test-tools
-	$(CONFIGURE)
+	$(call CONFIGURE,-DVIEWER_WERROR=ON)
 
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -66,7 +68,8 @@ unit-test: test-configure
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 sanitizer-test: test-tools
-	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_SANITIZE=address,undefined $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_SANITIZE=address,undefined \
+		-DVIEWER_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(BUILD)-asan --output-on-failure --no-tests=error -j $(JOBS)
 

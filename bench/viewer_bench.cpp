@@ -1,9 +1,11 @@
 // Speed of the hot paths on the virtual console: a full redraw turn, a line scroll, searches
-// that find nothing in documents at the size limits (the worst pattern included), and a run of
-// typed-ahead Cont keys before an Esc.
+// that find nothing in documents at the size limits (the worst pattern included), a run of
+// typed-ahead Cont keys before an Esc, and screen exports of hostile documents.
 #include <benchmark/benchmark.h>
 
 #include "console/virtual_console.h"
+#include "export/key_names.h"
+#include "export_command.h"
 #include "locate/search.h"
 #include "support/test_document.h"
 #include "viewer/viewer.h"
@@ -120,6 +122,45 @@ void BM_TypedAheadContThenEsc(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TypedAheadContThenEsc)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Documents near the 64 KB limit that keep the viewer drawing with no key between, each meant
+// to cost the most per drawing; an export of any of them must take well under a second.
+std::string hostileDocument(int kind) {
+  std::string text;
+  switch (kind) {
+    case 0:  // each line asks for a timed run and searches for the next: 4,700 lines, 56 KB
+      for (int i = 0; i < 4700; ++i) text += "~/S~/{z}\n";
+      break;
+    case 1:  // one line of 9,850 anchors, each jump drawing the rest of the line again
+      for (int i = 0; i < 9850; ++i) text += "~#1~/1";
+      text += "\n";
+      break;
+    default: {  // each page's search wraps round the whole text to the line before
+      int lines = 1;
+      while (text.size() < 45000) {
+        char line[40];
+        std::snprintf(line, sizeof line, "~/{#%d#}#%d#\n", lines - 1, lines);
+        text += line;
+        ++lines;
+      }
+      text = "~/{#" + std::to_string(lines - 1) + "#}\n" + text;
+    }
+  }
+  return text;
+}
+
+void BM_ExportHostile(benchmark::State& state) {
+  const document::DocumentImage doc = testing_support::makeDocument(hostileDocument(static_cast<int>(state.range(0))));
+  const std::string format = state.range(1) ? "png" : "txt";
+  // Every key that starts a drawing again from the top, and one that starts a timed run.
+  const std::vector<console::KeyEvent> keys = exports::parseKeyNames("End Home F1 Ctrl+S").keys;
+  state.counters["text bytes"] = doc.textLength;
+  for (auto _ : state) benchmark::DoNotOptimize(viewer_main::exportScreen(doc, format, keys));
+}
+BENCHMARK(BM_ExportHostile)
+    ->ArgNames({"document", "png"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -42,7 +42,7 @@ void putBytes(std::vector<uint8_t>& bytes, uint32_t imageAddress, std::string_vi
 
 std::span<const uint8_t> viewerProgram() { return {dosViewerCode, dosViewerCodeSize}; }
 
-PreparedText prepareText(std::span<const uint8_t> input) {
+PreparedText prepareText(std::span<const uint8_t> input, bool loneCrEndsLine) {
   PreparedText out;
   out.text.reserve(input.size() + input.size() / 16 + 2);
   size_t line = 1;
@@ -50,6 +50,11 @@ PreparedText prepareText(std::span<const uint8_t> input) {
     const uint8_t b = input[i];
     if (b == '\r') {
       if (i + 1 < input.size() && input[i + 1] == '\n') continue;  // the LF that follows ends the line
+      if (loneCrEndsLine) {
+        out.text.insert(out.text.end(), {'\r', '\n'});
+        ++line;
+        continue;
+      }
       out.error = "line " + std::to_string(line) + " holds a CR that does not end the line";
       return out;
     }

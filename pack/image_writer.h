@@ -16,8 +16,9 @@ struct PreparedText {
   std::string error;          // empty when the text is usable
 };
 
-// LF and CR LF lines become CR LF lines, a last line without an end gets one; a lone CR is refused.
-PreparedText prepareText(std::span<const uint8_t> input);
+// LF and CR LF lines become CR LF lines, a last line without an end gets one; a lone CR is
+// refused, or with `loneCrEndsLine` ends a line too (as in old Macintosh texts).
+PreparedText prepareText(std::span<const uint8_t> input, bool loneCrEndsLine = false);
 
 // Tabs expanded to stops every `stops` columns, counted in bytes from the start of each line.
 std::vector<uint8_t> expandTabs(std::span<const uint8_t> input, int stops);

@@ -20,14 +20,15 @@ namespace pack {
 namespace {
 
 constexpr const char* usage =
-    "usage: viewer-pack [--title TEXT] [--native [--viewer PATH] | --web] [ENCODING] [--tabs N] [--plain]\n"
-    "                   [-o OUT] INPUT\n"
+    "usage: viewer-pack [--title TEXT] [--native [--viewer PATH] | --web] [ENCODING] [--translit]\n"
+    "                   [--tabs N] [--plain] [-q] [-o OUT] INPUT\n"
     "       viewer-pack --check [ENCODING] [--tabs N] [--plain] INPUT\n"
     "Packs the text file INPUT into a document image that `viewer OUT` shows; the markup is\n"
-    "described in viewer-markup(5).\n"
+    "described in viewer-markup(5). What --check would report is written to standard error.\n"
     "  --title TEXT   the title on the header row (default: INPUT's file name), at most 80 characters\n"
     "  --native       write a self-displaying program instead: the viewer with the document appended\n"
-    "  --viewer PATH  the viewer program to copy for --native (default: the viewer beside viewer-pack)\n"
+    "  --viewer PATH  the viewer program to copy for --native (default: the viewer beside viewer-pack);\n"
+    "                 a file that is no viewer program is refused\n"
     "  --web          write one HTML file instead, which shows the document in a browser, offline\n"
     "  -o OUT         the file to write (default: INPUT with .exe, .html for --web, or without an\n"
     "                 extension for --native);\n"
@@ -36,8 +37,11 @@ constexpr const char* usage =
     "                 else code page 437 bytes; the title follows the text\n"
     "    --utf8       INPUT is UTF-8: each character becomes its code page 437 byte\n"
     "    --cp437      INPUT is code page 437 bytes, taken as they are\n"
+    "  --translit     a UTF-8 character with no code page 437 form becomes a stand-in (\"EUR\" for\n"
+    "                 the euro sign, else \"?\") instead of refusing INPUT\n"
     "  --tabs N       expand tabs to stops every N columns (without it a tab stays the byte 0x09)\n"
     "  --plain        INPUT holds no markup: every '~' is shown as it stands\n"
+    "  -q             pack without writing what --check would report\n"
     "  --check        write nothing; report each place where the markup will not do what it seems\n"
     "                 to mean and each command the document runs, as FILE:LINE:COLUMN: message,\n"
     "                 and exit 1 if there is any fault\n";
@@ -54,7 +58,8 @@ constexpr cli::Option options[] = {
     {"--web", "", 1u << Pack},    {"-o", "OUT", 1u << Pack},
     {"--utf8", "", Both},         {"--cp437", "", Both},
     {"--tabs", "N", Both},        {"--plain", "", Both},
-    {"--check", "", 1u << Check},
+    {"--check", "", 1u << Check}, {"--translit", "", 1u << Pack},
+    {"-q", "", 1u << Pack},
 };
 constexpr cli::Exclusion exclusions[] = {{"--utf8", "--cp437"}, {"--native", "--web"}};
 
@@ -108,6 +113,7 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
 
   SourceOptions source;
   if (std::string e = sourceOptionsFrom(arguments, true, source); !e.empty()) return fail(io, e, 2);
+  source.standIns = arguments.has("--translit");
   if (arguments.operands.empty()) return fail(io, "no input file (see --help)", 2);
   if (arguments.operands.size() > 1)
     return fail(io, "more than one input file: " + arguments.operands[0] + " and " + arguments.operands[1], 2);
@@ -124,7 +130,8 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
   if (text.titleError) return fail(io, text.error, 2);
   if (!text.error.empty()) return fail(io, input + ": " + text.error, 1);
 
-  const std::string tooBig = text.unmappableCount ? "" : checkSize(text.text);
+  const bool refused = text.unmappableCount && !source.standIns;
+  const std::string tooBig = refused ? "" : checkSize(text.text);
   std::string report;  // FILE:LINE:COLUMN lines
   auto place = [&](size_t line, size_t column, const std::string& message) {
     report += input + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message + "\n";
@@ -133,23 +140,28 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
   if (text.unmappableCount > text.unmappable.size())
     report += input + ": and " + std::to_string(text.unmappableCount - text.unmappable.size()) +
               " more characters with no code page 437 form\n";
+  if (refused && mode == Pack) {
+    cli::writeLines(io.err, report);
+    return 1;
+  }
+  bool faults = text.unmappableCount > 0 || !tooBig.empty();
+  if (!source.plain)
+    for (const Finding& f : checkMarkup(text.text)) {
+      place(static_cast<size_t>(f.line), static_cast<size_t>(f.column), f.message);
+      faults = faults || !f.note;
+    }
 
   if (mode == Check) {
-    bool faults = text.unmappableCount > 0 || !tooBig.empty();
-    if (!source.plain)
-      for (const Finding& f : checkMarkup(text.text)) {
-        place(static_cast<size_t>(f.line), static_cast<size_t>(f.column), f.message);
-        faults = faults || !f.note;
-      }
     if (!tooBig.empty()) place(1, 1, tooBig);
     if (!cli::writeLines(io.out, report)) return fail(io, "standard output: cannot write", 1);
     return faults ? 1 : 0;
   }
-  if (text.unmappableCount) {
-    cli::writeLines(io.err, report);
-    return 1;
-  }
   if (!tooBig.empty()) return fail(io, input + ": " + tooBig, 1);
+  // Packed: what --check finds goes to the author all the same, as a compiler's warnings do.
+  const auto packed = [&] {
+    if (!arguments.has("-q")) cli::writeLines(io.err, report);
+    return 0;
+  };
   const std::vector<uint8_t> image = buildImage(text.title, text.text);
   const std::string out = arguments.has("-o") ? arguments.value("-o")
                                               : std::filesystem::path(input)
@@ -165,18 +177,21 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
     const cli::FileId inputs[] = {inputId};
     const std::vector<uint8_t> html(page.html.begin(), page.html.end());
     if (std::string e = cli::writeFile(out, html, 0644, inputs); !e.empty()) return fail(io, e, 1);
-    return 0;
+    return packed();
   }
   if (!native) {
     const cli::FileId inputs[] = {inputId};
     if (std::string e = cli::writeFile(out, image, 0644, inputs); !e.empty()) return fail(io, e, 1);
-    return 0;
+    return packed();
   }
   const std::string viewerPath = arguments.has("--viewer") ? arguments.value("--viewer") : besideMe("viewer");
   std::vector<uint8_t> program;
   cli::FileId viewerId;
   if (std::string e = cli::readRegularFile(viewerPath, MaxViewerBytes, program, &viewerId); !e.empty())
     return fail(io, "the viewer: " + e, 1);
+  // Whatever else it is, a program without the mark would not show the document appended to it.
+  if (!document::carriesViewerMark(program))
+    return fail(io, "the viewer: " + viewerPath + ": not a viewer program (no viewer mark in it)", 1);
   // A self-displaying program given as the viewer keeps its code and loses its own document.
   if (auto old = document::findAppendedImage(program))
     program.resize(static_cast<size_t>(old->data() - program.data()));
@@ -186,7 +201,7 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
   program.insert(program.end(), trailer.begin(), trailer.end());
   const cli::FileId inputs[] = {inputId, viewerId};
   if (std::string e = cli::writeFile(out, program, 0755, inputs); !e.empty()) return fail(io, e, 1);
-  return 0;
+  return packed();
 }
 
 }  // namespace pack

@@ -1,6 +1,8 @@
 // The steps from an author's file to an image's text, in the order they must run.
 #include "source_text.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -43,6 +45,32 @@ std::string unmappableMessage(char32_t c) {
 }
 
 }  // namespace
+
+std::string standIn(char32_t c) {
+  // One converter for the thread, opened on first use: iconv keeps state, and opening it per
+  // character would cost more than the conversion.
+  struct Converter {
+    iconv_t cd = iconv_open("CP437//TRANSLIT", "UTF-32LE");
+    ~Converter() {
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
+  };
+  static thread_local Converter converter;
+  if (converter.cd == reinterpret_cast<iconv_t>(-1)) return "?";
+  char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8 & 0xFF), static_cast<char>(c >> 16 & 0xFF),
+                static_cast<char>(c >> 24 & 0xFF)};
+  char out[16];
+  char *inPtr = in, *outPtr = out;
+  size_t inLeft = sizeof in, outLeft = sizeof out;
+  iconv(converter.cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter.cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft) return "?";
+  const std::string bytes(out, outPtr);
+  // Plain ASCII glyphs only: a control byte would break the line, a '~' would start markup.
+  const bool plain = !bytes.empty() && std::all_of(bytes.begin(), bytes.end(), [](char b) {
+    return static_cast<uint8_t>(b) >= 0x20 && static_cast<uint8_t>(b) < 0x7F && b != '~';
+  });
+  return plain ? bytes : "?";
+}
 
 std::vector<uint8_t> plainText(std::span<const uint8_t> bytes) {
   std::vector<uint8_t> out;
@@ -91,16 +119,18 @@ SourceText convertSource(std::span<const uint8_t> source, std::string_view title
 
   std::vector<uint8_t> bytes;
   if (out.utf8) {
-    charset::FromUtf8 converted = charset::fromUtf8(text);
+    charset::FromUtf8 converted = charset::fromUtf8(text, options.standIns ? standIn : nullptr);
     if (!converted.error.empty()) {
       out.error = converted.error;
       return out;
     }
     for (const auto& u : converted.unmappable)
-      out.unmappable.push_back({u.line, u.column, unmappableMessage(u.character)});
+      out.unmappable.push_back(
+          {u.line, u.column,
+           unmappableMessage(u.character) + (options.standIns ? "; stands as \"" + standIn(u.character) + "\"" : "")});
     out.unmappableCount = converted.unmappableCount;
     bytes = std::move(converted.bytes);
-    charset::FromUtf8 convertedTitle = charset::fromUtf8(title);
+    charset::FromUtf8 convertedTitle = charset::fromUtf8(title, options.standIns ? standIn : nullptr);
     if (!options.titleGiven && !convertedTitle.error.empty()) {
       convertedTitle.bytes.assign(title.begin(), title.end());  // a file name that is not UTF-8, as it is
     } else if (!convertedTitle.error.empty()) {
@@ -127,7 +157,7 @@ SourceText convertSource(std::span<const uint8_t> source, std::string_view title
   }
   if (options.tabStops) bytes = expandTabs(bytes, options.tabStops);
   if (options.plain) bytes = plainText(bytes);
-  PreparedText prepared = prepareText(bytes);
+  PreparedText prepared = prepareText(bytes, options.loneCrEndsLine);
   if (!prepared.error.empty()) {
     out.error = prepared.error;
     return out;

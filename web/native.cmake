@@ -25,7 +25,8 @@ endif()
 set(VIEWER_WEB_BUILT ${web_toolchain} CACHE INTERNAL "The WebAssembly viewer is built and embedded")
 
 find_package(ZLIB REQUIRED)
-add_library(viewer_web export/web_export.cpp export/gzip.cpp export/html_text.cpp export/document_html.cpp)
+add_library(viewer_web export/web_export.cpp export/gzip.cpp export/html_text.cpp export/document_html.cpp
+                       export/document_lines.cpp)
 target_include_directories(viewer_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/export)
 # zlib's header only: the library is opened when a page is made (export/gzip.cpp).
 target_include_directories(viewer_web PRIVATE ${ZLIB_INCLUDE_DIRS})

@@ -127,7 +127,7 @@ bool isUtf8BeyondAscii(std::string_view text) {
   return beyond;
 }
 
-FromUtf8 fromUtf8(std::string_view text) {
+FromUtf8 fromUtf8(std::string_view text, StandIn standIn) {
   FromUtf8 out;
   out.bytes.reserve(text.size());
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -154,8 +154,12 @@ FromUtf8 fromUtf8(std::string_view text) {
       byte = cp437FromUnicode(c);
     if (byte) {
       out.bytes.push_back(*byte);
-    } else if (out.unmappableCount++ < FromUtf8::MaxUnmappable) {
-      out.unmappable.push_back({line, column, c});
+    } else {
+      if (out.unmappableCount++ < FromUtf8::MaxUnmappable) out.unmappable.push_back({line, column, c});
+      if (standIn) {
+        const std::string bytes = standIn(c);
+        out.bytes.insert(out.bytes.end(), bytes.begin(), bytes.end());
+      }
     }
     if (c == '\n') {
       ++line;

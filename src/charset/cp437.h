@@ -35,11 +35,14 @@ struct FromUtf8 {
   static constexpr size_t MaxUnmappable = 20;
 };
 
+// The bytes that stand in for a character with no code page 437 form.
+using StandIn = std::string (*)(char32_t);
+
 // UTF-8 text as code page 437 bytes: a byte-order mark at the start is dropped; a letter followed
 // by a combining accent is taken as the precomposed letter; each character becomes the byte whose
 // glyph it is; the control characters (TAB, CR, LF and the rest) stay the bytes they are. A
-// character with no byte is listed and left out.
-FromUtf8 fromUtf8(std::string_view text);
+// character with no byte is listed, and left out or, given `standIn`, replaced by what it returns.
+FromUtf8 fromUtf8(std::string_view text, StandIn standIn = nullptr);
 
 // True when `text` is valid UTF-8 holding at least one character beyond ASCII.
 bool isUtf8BeyondAscii(std::string_view text);

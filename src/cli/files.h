@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "vocabulary/file_id.h"
+
 namespace cli {
 
-// A file's identity: two names for one file share it.
-struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileId&) const = default;
-};
+using FileId = vocab::FileId;
 
 // An input opened for reading; closed when it goes.
 class InputFile {

@@ -51,6 +51,11 @@ class Console {
                                 uint8_t right) = 0;
   virtual KeyEvent readKey() = 0;
   virtual std::optional<KeyEvent> peekKey() = 0;
+  // Drops the keys typed ahead, as the wait directive does before it asks for one. A console
+  // whose keys are pressed only when the program asks for them keeps them: none came early.
+  virtual void discardTypedAhead() {
+    while (peekKey()) readKey();
+  }
   virtual uint32_t readTicks() = 0;  // ticks since midnight, about 18.2 a second
   // The bytes before the '$', as by writeTeletype (LF a row down, BEL sounds).
   virtual void printDosString(std::string_view bytes) = 0;

@@ -19,6 +19,10 @@ std::optional<KeyEvent> VirtualConsole::peekKey() {
   return keys_.front().key;
 }
 
+void VirtualConsole::discardTypedAhead() {
+  if (arrival_ == Arrival::TypedAhead) ModelConsole::discardTypedAhead();
+}
+
 void VirtualConsole::printDosString(std::string_view bytes) {
   dosOutput_.append(bytes.substr(0, bytes.find('$')));
   ModelConsole::printDosString(bytes);
@@ -31,6 +35,7 @@ void VirtualConsole::terminate(int exitCode) {
 
 void VirtualConsole::waitForTick(uint32_t tick) {
   consulted();
+  if (endWhenKeysSpent_ && keys_.empty()) throw ConsoleExhausted{};
   if (tick > budget_) {
     outOfTicks_ = true;
     throw ConsoleExhausted{};

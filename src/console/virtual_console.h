@@ -1,6 +1,7 @@
 // A console for tests and exports: the screen model, a queue of keys with arrival ticks,
 // and a tick clock that a wait advances at once. When the program waits for a key that
-// will never come, or for a tick past the budget, the run ends with ConsoleExhausted.
+// will never come, or for a tick past the budget (for an export, for any tick once the keys
+// are spent), the run ends with ConsoleExhausted.
 #pragma once
 
 #include <deque>
@@ -26,6 +27,15 @@ class VirtualConsole : public ModelConsole {
   void setTicks(uint32_t now) { now_ = now; }
   void setTickBudget(uint32_t lastTick) { budget_ = lastTick; }
   void setVideoMode(uint8_t videoMode) { videoMode_ = videoMode; }
+  // How the queued keys come. TypedAhead: each at its tick whether the program asks or not, as
+  // a keyboard's buffer holds them, so a wait directive discards those that came before it.
+  // AsAsked: as someone watching the screen presses them, each when the program next waits or
+  // looks for a key (not before its tick), so none is ever typed ahead and none is discarded.
+  enum class Arrival { TypedAhead, AsAsked };
+  void setArrival(Arrival arrival) { arrival_ = arrival; }
+  // Once the keys are spent, a wait for time ends the run as a wait for a key does: an export
+  // shows the screen its keys lead to, not one a clock would reach later.
+  void setEndWhenKeysSpent(bool on) { endWhenKeysSpent_ = on; }
   // Window scrolls and cursor placements allowed between two looks at the keyboard or the
   // clock; past them the program is taken to be busy for ever, and the run ends.
   void setOperationBudget(uint64_t operations) { operationBudget_ = operationsLeft_ = operations; }
@@ -33,6 +43,7 @@ class VirtualConsole : public ModelConsole {
   uint8_t getVideoMode() override { return videoMode_; }
   KeyEvent readKey() override;
   std::optional<KeyEvent> peekKey() override;
+  void discardTypedAhead() override;
   uint32_t readTicks() override { return now_ % TicksPerDay; }
   void printDosString(std::string_view bytes) override;
   void terminate(int exitCode) override;
@@ -88,6 +99,8 @@ class VirtualConsole : public ModelConsole {
   std::deque<QueuedKey> keys_;
   uint32_t now_ = 0;
   uint32_t budget_ = 0xFFFFFFFF;
+  Arrival arrival_ = Arrival::TypedAhead;
+  bool endWhenKeysSpent_ = false;
   std::string dosOutput_;
   int bells_ = 0;
   bool terminated_ = false;

@@ -22,6 +22,10 @@ std::vector<uint8_t> makeTrailer(uint64_t offset, uint64_t length) {
   return trailer;
 }
 
+bool hasTrailerMagic(std::span<const uint8_t> last) {
+  return last.size() == TrailerSize && std::equal(Magic.begin(), Magic.end(), last.begin());
+}
+
 std::optional<AppendedImage> parseTrailer(std::span<const uint8_t> trailer, uint64_t fileSize) {
   if (trailer.size() != TrailerSize || fileSize < TrailerSize) return std::nullopt;
   if (!std::equal(Magic.begin(), Magic.end(), trailer.begin())) return std::nullopt;
@@ -36,6 +40,20 @@ std::optional<std::span<const uint8_t>> findAppendedImage(std::span<const uint8_
   const auto found = parseTrailer(program.last(TrailerSize), program.size());
   if (!found) return std::nullopt;
   return program.subspan(found->offset, found->length);
+}
+
+std::string viewerMark() {
+  // Each byte one above the mark's; the volatile step keeps the compiler from folding it back.
+  static constexpr std::string_view shifted = "WJFXFS.QSPHSBN.NBSL.2";
+  static volatile int step = 1;
+  std::string mark;
+  for (char c : shifted) mark += static_cast<char>(c - step);
+  return mark;
+}
+
+bool carriesViewerMark(std::span<const uint8_t> bytes) {
+  const std::string mark = viewerMark();
+  return std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end()) != bytes.end();
 }
 
 }  // namespace document

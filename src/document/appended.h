@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace document {
@@ -19,10 +20,21 @@ struct AppendedImage {
   uint64_t length = 0;
 };
 
+// True when the last TrailerSize bytes of a file begin as a trailer does: the file says it
+// carries an image, whether or not the rest of the trailer holds.
+bool hasTrailerMagic(std::span<const uint8_t> last);
+
 // Where the image lies, from the last TrailerSize bytes of a file of `fileSize` bytes.
 std::optional<AppendedImage> parseTrailer(std::span<const uint8_t> trailer, uint64_t fileSize);
 
 // The appended image of a program file, when its trailer is there and consistent.
 std::optional<std::span<const uint8_t>> findAppendedImage(std::span<const uint8_t> program);
+
+// The mark every viewer program carries in its code, so that a viewer can be told from any other
+// program. Made at run time: the programs that look for it (viewer-pack) never carry it themselves.
+std::string viewerMark();
+
+// True when the bytes hold the viewer mark.
+bool carriesViewerMark(std::span<const uint8_t> bytes);
 
 }  // namespace document

@@ -13,6 +13,9 @@ inline constexpr uint32_t ImageOrigin = 0x100;
 inline constexpr uint32_t ExeHeaderSize = 0x40;
 inline constexpr uint32_t SegmentSize = 0x10000;
 
+// The most an image file can need: the 64 KB segment from image address 0x100, after its header.
+inline constexpr uint32_t MaxImageFileSize = SegmentSize - ImageOrigin + ExeHeaderSize;
+
 constexpr uint32_t fileOffset(uint32_t imageAddress) { return imageAddress - ImageOrigin + ExeHeaderSize; }
 
 // Fields of the executable header (file offsets).

@@ -1,3 +1,4 @@
+// Key names to PC key presses; typed characters go through the terminal's key decoder.
 #include "export/key_names.h"
 
 #include <map>
@@ -16,20 +17,34 @@ std::string lower(std::string_view s) {
   return l;
 }
 
-std::optional<KeyEvent> named(std::string_view word) {
+// The PC's names, then the ones tmux, browsers and xdotool use for the same keys.
+const std::map<std::string, KeyEvent>& namedKeys() {
   static const std::map<std::string, KeyEvent> names = {
       {"esc", {0x1B, 0x01}},       {"enter", {0x0D, 0x1C}}, {"space", {0x20, 0x39}}, {"tab", {0x09, 0x0F}},
       {"backspace", {0x08, 0x0E}}, {"up", {0, 0x48}},       {"down", {0, 0x50}},     {"left", {0, 0x4B}},
       {"right", {0, 0x4D}},        {"home", {0, 0x47}},     {"end", {0, 0x4F}},      {"pgup", {0, 0x49}},
-      {"pgdn", {0, 0x51}},         {"ins", {0, 0x52}},      {"del", {0, 0x53}},
+      {"pgdn", {0, 0x51}},         {"ins", {0, 0x52}},      {"del", {0, 0x53}},      {"escape", {0x1B, 0x01}},
+      {"return", {0x0D, 0x1C}},    {"pageup", {0, 0x49}},   {"pagedown", {0, 0x51}}, {"insert", {0, 0x52}},
+      {"delete", {0, 0x53}},
   };
+  return names;
+}
+
+// The first typed key of `text` and the bytes it takes: a UTF-8 character as one key, as the
+// terminal's decoder reads it, and every other byte as itself (an ESC never starts a sequence).
+terminal::DecodedKey typedKey(std::string_view text) {
+  if (static_cast<uint8_t>(text[0]) >= 0x80) return terminal::decodeKey(text, true);
+  return terminal::decodeKey(text.substr(0, 1), true);
+}
+
+std::optional<KeyEvent> named(std::string_view word) {
   const std::string l = lower(word);
-  if (auto it = names.find(l); it != names.end()) return it->second;
+  if (auto it = namedKeys().find(l); it != namedKeys().end()) return it->second;
   if (l.size() >= 2 && l[0] == 'f') {
     const int n = std::atoi(l.c_str() + 1);
     if (n >= 1 && n <= 10 && std::to_string(n) == l.substr(1)) return KeyEvent{0, static_cast<uint8_t>(0x3A + n)};
   }
-  if (word.size() == 1) return terminal::decodeKey(word, true).key;
+  if (const terminal::DecodedKey typed = typedKey(word); typed.consumed == word.size()) return typed.key;
   for (const char* prefix : {"ctrl+", "alt+"}) {
     const std::string p = prefix;
     if (l.size() == p.size() + 1 && l.rfind(p, 0) == 0) {
@@ -58,8 +73,11 @@ KeyNames parseKeyNames(std::string_view text) {
         out.error = std::string(text.substr(i));
         return out;
       }
-      for (char c : text.substr(i + 1, close - i - 1))
-        out.keys.push_back(*terminal::decodeKey(std::string(1, c), true).key);
+      for (std::string_view typed = text.substr(i + 1, close - i - 1); !typed.empty();) {
+        const terminal::DecodedKey key = typedKey(typed);
+        if (key.key) out.keys.push_back(*key.key);
+        typed.remove_prefix(key.consumed);
+      }
       i = close + 1;
       continue;
     }
@@ -74,6 +92,15 @@ KeyNames parseKeyNames(std::string_view text) {
     i = end;
   }
   return out;
+}
+
+std::string keyNamesError(const KeyNames& names) {
+  if (names.error.empty()) return {};
+  if (names.error[0] == '\'') return "\"" + names.error + "\" has no closing quote";
+  return "\"" + names.error +
+         "\" names no key; the keys are Esc (Escape), Enter (Return), Space, Tab, Backspace, Up, Down, Left, Right, "
+         "Home, End, PgUp (PageUp), PgDn (PageDown), Ins (Insert), Del (Delete), F1 to F10, Ctrl+A to Ctrl+Z, "
+         "Alt+A to Alt+Z, any one character, and 'text' in quotes";
 }
 
 }  // namespace exports

@@ -15,6 +15,12 @@ struct KeyNames {
   std::string error;  // the word that names no key
 };
 
+// Names are matched in any letter case; a character beyond ASCII, alone or in quotes, is typed
+// as the terminal types it: its code page 437 byte.
 KeyNames parseKeyNames(std::string_view text);
+
+// One line for a user who gave `names`: why its word names no key, and the names there are;
+// empty when every word names one.
+std::string keyNamesError(const KeyNames& names);
 
 }  // namespace exports

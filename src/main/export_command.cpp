@@ -3,7 +3,6 @@
 
 #include "charset/cp437.h"
 #include "console/virtual_console.h"
-#include "export/key_names.h"
 #include "export/screen_export.h"
 #include "output/file_layer.h"
 #include "viewer/viewer.h"
@@ -12,7 +11,8 @@ namespace viewer_main {
 
 namespace {
 
-// An export's keys run without waiting: a timed run ends after this many ticks of virtual time.
+// A safety net past the rule that ends a run: keys that hold a timed scroll's step back wait
+// this many ticks of virtual time at most.
 constexpr uint32_t ExportTicks = 20000;
 
 }  // namespace
@@ -33,29 +33,30 @@ std::string extractText(const document::DocumentImage& doc, bool utf8) {
   return out;
 }
 
-Exported exportScreen(document::DocumentImage doc, const std::string& format, const std::string& keyNames) {
-  const exports::KeyNames keys = exports::parseKeyNames(keyNames);
-  if (!keys.error.empty()) return {{}, "--keys: \"" + keys.error + "\" names no key"};
+std::vector<uint8_t> exportScreen(document::DocumentImage doc, const std::string& format,
+                                  const std::vector<console::KeyEvent>& keys) {
   std::string title;  // the header row's text, for the page's title
   for (size_t i = 0; i < 80; ++i) title += doc.headerBuffer[i] ? static_cast<char>(doc.headerBuffer[i]) : ' ';
   title = title.substr(title.find_first_not_of(' ') == std::string::npos ? 0 : title.find_first_not_of(' '));
   while (!title.empty() && title.back() == ' ') title.pop_back();
   console::VirtualConsole screen;
+  screen.setArrival(console::VirtualConsole::Arrival::AsAsked);
+  screen.setEndWhenKeysSpent(true);
   screen.setTickBudget(ExportTicks);
-  for (const auto& k : keys.keys) screen.pushKey(k);
+  for (const auto& k : keys) screen.pushKey(k);
   output::NoFiles files;
   viewer::Viewer viewer(screen, std::move(doc), {.commandsAllowed = false});
   viewer.files = &files;
   try {
     viewer.run();
-  } catch (const console::ConsoleExhausted&) {  // the keys have run out: this is the screen they lead to
+  } catch (const console::ConsoleExhausted&) {  // the keys are spent and the viewer waits: the screen they lead to
   }
   const console::ScreenModel& model = screen.model();
-  if (format == "png") return {exports::exportPng(model), {}};
+  if (format == "png") return exports::exportPng(model);
   const std::string page = format == "txt"    ? exports::exportText(model)
                            : format == "ansi" ? exports::exportAnsi(model)
                                               : exports::exportHtml(model, title);
-  return {{page.begin(), page.end()}, {}};
+  return {page.begin(), page.end()};
 }
 
 }  // namespace viewer_main

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "document/image.h"
 
 namespace viewer_main {
@@ -13,12 +14,10 @@ namespace viewer_main {
 // glyph, except that CR LF line ends become LF and a tab stays a tab.
 std::string extractText(const document::DocumentImage& doc, bool utf8);
 
-struct Exported {
-  std::vector<uint8_t> bytes;
-  std::string error;  // one line: the key name that names no key
-};
-
-// The 80x25 screen that the keys lead to, in the format given (txt, ansi, html or png).
-Exported exportScreen(document::DocumentImage doc, const std::string& format, const std::string& keyNames);
+// The 80x25 screen that the keys lead to, in the format given (txt, ansi, html or png): the
+// keys are pressed one at a time as the viewer asks for them, and once they are spent the
+// viewer's next wait, for a key or for time, ends the run.
+std::vector<uint8_t> exportScreen(document::DocumentImage doc, const std::string& format,
+                                  const std::vector<console::KeyEvent>& keys);
 
 }  // namespace viewer_main

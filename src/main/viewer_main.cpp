@@ -16,9 +16,11 @@
 #include "document/appended.h"
 #include "document/image.h"
 #include "document_html.h"
+#include "document_lines.h"
 #include "export/key_names.h"
 #include "export_command.h"
 #include "image_writer.h"
+#include "own_file.h"
 #include "pack_main.h"
 #include "source_text.h"
 #include "terminal/terminal_console.h"
@@ -36,11 +38,11 @@ constexpr const char* usage =
     "usage: viewer [--allow-commands] [--no-mouse] [TEXT OPTIONS] [FILE]\n"
     "       viewer --extract [--utf8] [-o OUT] [TEXT OPTIONS] [FILE]\n"
     "       viewer --export txt|ansi|html|png|web [--keys KEYS] [-o OUT] [TEXT OPTIONS] [FILE]\n"
-    "       viewer --export html --all [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --export html|txt --all [-o OUT] [TEXT OPTIONS] [FILE]\n"
     "Shows the document of FILE full-screen, as a PC showed it: a document image, a program that\n"
     "carries one, or a text, shown as viewer-pack would pack it; FILE - is standard input. Without\n"
     "FILE, the document this program carries (or the built-in tour). When standard output is not a\n"
-    "terminal, the document's text is written instead, as --extract --utf8 writes it.\n"
+    "terminal, every line is written instead as the pages draw it, as --export txt --all writes it.\n"
     "Keys: PgUp PgDn Home End, arrows (Left/Right pan 20 columns), F1-F10 anchors, F find,\n"
     "C continue, N line number, T write to a file or LPT1/LPT2, Ctrl+S/U timed scrolling, Esc quit;\n"
     "also q quits, Space and b page down and up, g and G go home and to the end, / finds,\n"
@@ -56,13 +58,16 @@ constexpr const char* usage =
     "                    or png, without a terminal; the document's commands are not run\n"
     "  --export web      write one HTML file that shows the document in a browser, offline, with\n"
     "                    the viewer itself; KEYS are pressed when it opens\n"
-    "  --all             with --export html: every line of the document, not one screen, each\n"
-    "                    anchor a link target (for archives, search engines and screen readers)\n"
+    "  --all             with --export html or txt: every line of the document as the pages draw\n"
+    "                    it, not one screen; in html each anchor a link target (for archives,\n"
+    "                    search engines and screen readers), in txt hidden text as blanks\n"
     "  --keys KEYS       for --export, for example \"PgDn F1 'abc' Enter Ctrl+S\"\n"
     "  -o OUT            for --extract and --export: the file to write (default: standard output)\n"
     "TEXT OPTIONS, for a FILE that is a text, as viewer-pack takes them (see viewer-pack(1)):\n"
     "  --utf8, --cp437 (the encoding; without either it is found; with --extract, --utf8 is the\n"
-    "  output's), --tabs N, --plain (no markup: every '~' as it stands), --title TEXT\n"
+    "  output's; --cp437 shows even a file with NUL bytes), --tabs N (default 8, but --extract\n"
+    "  keeps tabs), --plain (no markup: every '~' as it stands), --title TEXT. A character with no\n"
+    "  code page 437 form is shown as a stand-in, and counted on standard error after exit.\n"
     "The markup is described in viewer-markup(5).\n"
     "  --help, --version\n";
 
@@ -94,8 +99,11 @@ constexpr std::string_view exportFormats[] = {"txt", "ansi", "html", "png", "web
 // The options that say how to read a text; they mean nothing for an image.
 constexpr std::string_view textOptions[] = {"--utf8", "--cp437", "--tabs", "--plain", "--title"};
 
-// The most an image file can need: the 64 KB segment from image address 0x100, after its header.
-constexpr uint64_t MaxImageFile = document::SegmentSize - document::ImageOrigin + document::ExeHeaderSize;
+constexpr uint64_t MaxImageFile = document::MaxImageFileSize;
+// A file with a NUL byte this early is a program or data, not text, as grep and less judge it.
+constexpr size_t BinaryProbeBytes = 8192;
+// A text shown as it comes has its tabs at every 8 columns, as less and the terminal put them.
+constexpr int ShownTabStops = 8;
 
 int fail(const cli::Io& io, const std::string& message, int status) {
   cli::say(io, "viewer", message);
@@ -108,15 +116,18 @@ struct Loaded {
   cli::FileId id;
   std::string error;
   int status = 1;
+  size_t standIns = 0;  // characters of the text with no code page 437 form, shown as stand-ins
   std::vector<std::string> warnings{};  // the reader's, for standard error
 };
 
-bool startsWithMz(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
-
-bool hasTrailerMagic(std::span<const uint8_t> last) {
-  static constexpr std::string_view magic = "VIEWDOC1";
-  return last.size() == document::TrailerSize && std::equal(magic.begin(), magic.end(), last.begin());
+bool looksBinary(std::span<const uint8_t> bytes) {
+  const auto probe = bytes.first(std::min(bytes.size(), BinaryProbeBytes));
+  return std::find(probe.begin(), probe.end(), 0) != probe.end();
 }
+
+std::string notText(const std::string& name) { return name + ": not a document image, and not text"; }
+
+bool startsWithMz(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
 
 std::string trailerMismatch(const std::string& name) {
   return name + ": the trailer of the appended document does not match the file";
@@ -152,7 +163,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
       std::vector<uint8_t> last;
       if (!file.readAt(size - document::TrailerSize, document::TrailerSize, last))
         return {std::nullopt, false, out.id, file.error};
-      if (hasTrailerMagic(last)) {
+      if (document::hasTrailerMagic(last)) {
         const auto found = document::parseTrailer(last, size);
         if (!found) return {std::nullopt, false, out.id, trailerMismatch(name)};
         if (found->length > MaxImageFile)
@@ -174,7 +185,8 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     if (!file.readStream(pack::MaxSourceBytes, bytes, more)) return {std::nullopt, false, out.id, file.error};
     if (!startsWithMz(bytes)) {
       const std::span<const uint8_t> all(bytes);
-      if (!more && bytes.size() >= document::TrailerSize && hasTrailerMagic(all.last(document::TrailerSize))) {
+      if (!more && bytes.size() >= document::TrailerSize &&
+          document::hasTrailerMagic(all.last(document::TrailerSize))) {
         const auto image = document::findAppendedImage(all);
         if (!image) return {std::nullopt, false, out.id, trailerMismatch(name)};
         bytes.assign(image->begin(), image->end());
@@ -195,22 +207,18 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     out.warnings = std::move(read.warnings);
     return out;
   }
-  // A text: shown as viewer-pack packs it.
+  // A text: packed as viewer-pack packs it, with the stand-ins, tab stops and line ends a reader
+  // wants; NUL bytes near the start make it a program or data, which --cp437 alone shows.
   out.text = true;
+  if (source.encoding != pack::Encoding::cp437 && looksBinary(bytes))
+    return {std::nullopt, true, out.id, notText(name)};
   const std::string shownTitle = title         ? *title
                                  : path == "-" ? std::string("standard input")
                                                : std::filesystem::path(path).filename().string();
   const pack::SourceText text = pack::convertSource(bytes, shownTitle, source);
   if (text.titleError) return {std::nullopt, true, out.id, text.error, 2};
   if (!text.error.empty()) return {std::nullopt, true, out.id, name + ": " + text.error};
-  if (text.unmappableCount) {
-    const pack::SourceFinding& first = text.unmappable.front();
-    std::string message =
-        name + ":" + std::to_string(first.line) + ":" + std::to_string(first.column) + ": " + first.message;
-    if (text.unmappableCount > 1)
-      message += " (and " + std::to_string(text.unmappableCount - 1) + " more; viewer-pack --check lists them)";
-    return {std::nullopt, true, out.id, message};
-  }
+  out.standIns = text.unmappableCount;
   if (std::string tooBig = pack::checkSize(text.text); !tooBig.empty())
     return {std::nullopt, true, out.id, name + ": " + tooBig};
   document::ReadResult read = document::readImage(pack::buildImage(text.title, text.text), name);
@@ -219,25 +227,27 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
   return out;
 }
 
-// The image appended to this very program: none when it has no trailer, an error when the trailer
-// is there but does not match.
+// What the reader should know once the document has been shown, one line each.
+void sayAfterwards(const cli::Io& io, const Loaded& loaded, size_t skippedCommands) {
+  if (loaded.standIns)
+    cli::say(io, "viewer",
+             "replaced " + std::to_string(loaded.standIns) + (loaded.standIns == 1 ? " character" : " characters") +
+                 " not in code page 437 (see viewer-pack --check)");
+  if (skippedCommands)
+    cli::say(io, "viewer",
+             skippedCommands == 1 ? "1 command of the document was not run; --allow-commands runs it"
+                                  : std::to_string(skippedCommands) +
+                                        " commands of the document were not run; --allow-commands runs them");
+}
+
+// The image appended to this very program: none when it has no trailer (the built-in tour is
+// shown), an error when the trailer does not match or this program's file cannot be found.
 Loaded ownImage() {
+  const OwnFile own = findOwnFile(selfNames());
+  if (!own.error.empty()) return {std::nullopt, false, {}, own.error};
   Loaded out;
-  std::error_code error;
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-  cli::InputFile file = cli::InputFile::open("/proc/self/exe", -1);
-  if (!file.ok() || !file.regular()) return out;
-  const uint64_t size = static_cast<uint64_t>(file.status.st_size);
-  std::vector<uint8_t> last, bytes;
-  if (size < document::TrailerSize || !file.readAt(size - document::TrailerSize, document::TrailerSize, last) ||
-      !hasTrailerMagic(last))
-    return out;
-  const auto found = document::parseTrailer(last, size);
-  const std::string name = self.empty() ? "this program" : self;
-  if (!found || found->length > MaxImageFile) return {std::nullopt, false, {}, trailerMismatch(name)};
-  if (!file.readAt(found->offset, static_cast<size_t>(found->length), bytes))
-    return {std::nullopt, false, {}, file.error};
-  document::ReadResult read = document::readImage(bytes, name);
+  if (!own.image) return out;
+  document::ReadResult read = document::readImage(*own.image, own.name);
   if (!read.image) return {std::nullopt, false, {}, read.error};
   out.doc = std::move(read.image);
   return out;
@@ -277,18 +287,28 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   if (mode == Export &&
       std::find(std::begin(exportFormats), std::end(exportFormats), format) == std::end(exportFormats))
     return fail(io, "--export " + format + ": the formats are txt, ansi, html, png and web", 2);
-  if (arguments.has("--all") && format != "html") return fail(io, "--all goes with --export html (see --help)", 2);
+  if (arguments.has("--all") && format != "html" && format != "txt")
+    return fail(io, "--all goes with --export html or txt (see --help)", 2);
   if (arguments.has("--all") && arguments.has("--keys"))
     return fail(io, "--all writes every line, so --keys has nothing to do (see --help)", 2);
   pack::SourceOptions source;
   if (std::string e = pack::sourceOptionsFrom(arguments, mode != Extract, source); !e.empty()) return fail(io, e, 2);
+  // A reader wants the text shown; an author gets the list of what would not do from viewer-pack.
+  source.standIns = true;
+  source.loneCrEndsLine = true;
+  if (!arguments.has("--tabs") && mode != Extract) source.tabStops = ShownTabStops;  // --extract keeps them
   if (arguments.operands.size() > 1)
     return fail(io, "more than one file: " + arguments.operands[0] + " and " + arguments.operands[1], 2);
   if (arguments.has("-o") && arguments.value("-o").empty()) return fail(io, "-o: an empty file name", 2);
+  const exports::KeyNames keys = exports::parseKeyNames(arguments.value("--keys"));
+  if (!keys.error.empty()) return fail(io, "--keys: " + exports::keyNamesError(keys), 2);
   const bool haveFile = !arguments.operands.empty();
   const std::string file = haveFile ? arguments.operands[0] : "";
   const std::optional<std::string> title =
       arguments.has("--title") ? std::optional<std::string>(arguments.value("--title")) : std::nullopt;
+  // As gzip does: a terminal has no document to give, and waiting on it would look like a hang.
+  if (file == "-" && isatty(io.in))
+    return fail(io, "standard input is a terminal; pipe a document in, or name a FILE", 2);
 
   Loaded loaded = haveFile ? load(file, io, source, title) : ownImage();
   if (!loaded.error.empty()) return fail(io, loaded.error, loaded.status);
@@ -303,40 +323,43 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
                     2);
   const cli::FileId* input = haveFile && file != "-" ? &loaded.id : nullptr;
 
-  // Like less: with standard output not a terminal there is nothing to show, so the text goes out.
-  if (mode == Extract || (mode == View && !isatty(io.out))) {
-    const bool utf8 = mode == View || arguments.has("--utf8");
-    const std::string text = extractText(*loaded.doc, utf8);
-    return emit(io, arguments.value("-o"), bytesOf(text), input);
+  // Said once the document is written or shown; a failure has its one line alone.
+  const auto afterwards = [&](int status, size_t skippedCommands = 0) {
+    if (status == 0) sayAfterwards(io, loaded, skippedCommands);
+    return status;
+  };
+  if (mode == Extract) {
+    const std::string text = extractText(*loaded.doc, arguments.has("--utf8"));
+    return afterwards(emit(io, arguments.value("-o"), bytesOf(text), input));
   }
-  if (mode == Export && arguments.has("--all")) {
-    const std::string page = web::documentHtml(*loaded.doc);
-    return emit(io, arguments.value("-o"), bytesOf(page), input);
+  // Like less: with standard output not a terminal there is nothing to show, so the text goes out,
+  // every line as the pages draw it, as --export txt --all writes it.
+  if ((mode == Export && arguments.has("--all")) || (mode == View && !isatty(io.out))) {
+    const std::string page = format == "html" ? web::documentHtml(*loaded.doc) : web::documentText(*loaded.doc);
+    return afterwards(emit(io, arguments.value("-o"), bytesOf(page), input));
   }
   if (mode == Export && format == "web") {
-    const exports::KeyNames keys = exports::parseKeyNames(arguments.value("--keys"));
-    if (!keys.error.empty()) return fail(io, "--keys: \"" + keys.error + "\" names no key", 1);
     const document::DocumentImage& doc = *loaded.doc;
     const web::Page page = web::documentPage(
         pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}), keys.keys);
     if (!page.error.empty()) return fail(io, "--export web: " + page.error, 1);
-    return emit(io, arguments.value("-o"), bytesOf(page.html), input);
+    return afterwards(emit(io, arguments.value("-o"), bytesOf(page.html), input));
   }
   if (mode == Export) {
-    const Exported exported = exportScreen(std::move(*loaded.doc), format, arguments.value("--keys"));
-    if (!exported.error.empty()) return fail(io, exported.error, 1);
-    return emit(io, arguments.value("-o"), exported.bytes, input);
+    return afterwards(emit(io, arguments.value("-o"), exportScreen(std::move(*loaded.doc), format, keys.keys), input));
   }
 
   // Commands of a document from elsewhere run only when the user says so; the program's own run.
   viewer::Options viewerOptions;
   viewerOptions.commandsAllowed = !haveFile || arguments.has("--allow-commands");
+  if (haveFile) viewerOptions.shownFile = loaded.id;  // T must not replace it
   // Keys come from the terminal even when the document came through standard input: the console
   // then opens /dev/tty for them, or says why it cannot.
   terminal::TerminalConsole terminal(
       terminal::TerminalOptions{.mouse = !arguments.has("--no-mouse"), .input = io.in, .output = io.out});
   viewer::Viewer viewer(terminal, std::move(*loaded.doc), viewerOptions);
-  return viewer.run();
+  const int status = viewer.run();
+  return afterwards(status, viewer.renderer.skippedCommands());
 }
 
 }  // namespace viewer_main

@@ -4,7 +4,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "vocabulary/file_id.h"
 
 namespace output {
 
@@ -12,22 +16,38 @@ namespace output {
 struct NameTarget {
   enum class Kind {
     missing,       // nothing there yet (or not to be examined): created as it is named
-    regular,       // an existing file, replaced whole once every byte is written
+    regular,       // an existing file, rewritten only once the whole text is sure to fit
     pipeOrSocket,  // a FIFO or a socket: refused, as opening one can wait for ever
     other,         // a device, a directory, ...: written as the name says
   };
   Kind kind = Kind::missing;
-  std::string path;  // the file that is replaced: the link's final target for a symbolic link
-  mode_t mode = 0;   // its permission bits
+  // The file that is written: the link's final target for a symbolic link, also a dangling one;
+  // empty for the name itself.
+  std::string path;
+  mode_t mode = 0;  // its permission bits
+  // The rest for an existing file (a device's identity too): what a rewrite must keep.
+  vocab::FileId id{};
+  nlink_t links = 1;
+  uid_t owner = 0;
+  gid_t group = 0;
+  off_t size = 0;
+  bool attributes = false;  // extended attributes (an ACL, user attributes) a new file would not get
 };
+
+// Polled while the print spooler runs; true once the reader no longer wants to wait for it.
+using StopWaiting = std::function<bool()>;
 
 class FileLayer {
  public:
   virtual ~FileLayer() = default;
   virtual NameTarget examine(const std::string& name);
-  // A normal file, emptied if it exists; -1 on failure. Neither waits for a FIFO's reader.
+  // The running program's own file, which T must never replace; none when it cannot be told.
+  virtual std::optional<vocab::FileId> ownProgram();
+  // Whether the user may write this existing file: the file's own permission, as for `echo >`.
+  virtual bool mayWrite(const std::string& path);
+  // A new file of that name, never one that exists; -1 on failure. Neither open waits for a FIFO.
   virtual int create(const std::string& name);
-  virtual int openReadWrite(const std::string& name);  // an existing file, not emptied; -1 on failure
+  virtual int openExisting(const std::string& name);  // for writing, not emptied; -1 on failure
   // A new empty file in the folder of `beside`, its name in `path`; -1 on failure.
   virtual int createTemporary(const std::string& beside, std::string& path);
   virtual ssize_t write(int fd, const void* bytes, size_t count);
@@ -37,12 +57,16 @@ class FileLayer {
   virtual bool isPipeOrSocket(int fd);
   virtual bool truncate(int fd, off_t length);
   virtual bool setMode(int fd, mode_t mode);
+  virtual bool setOwner(int fd, uid_t owner, gid_t group);
+  // The disk space from `offset` for `length` bytes, set aside so writing there cannot run out.
+  virtual bool reserve(int fd, off_t offset, off_t length);
   virtual bool sync(int fd);  // the bytes on the disk, where a full disk shows at the latest
   virtual bool close(int fd);
   virtual bool rename(const std::string& from, const std::string& to);
   virtual void remove(const std::string& path);
-  // Hands `text` to the print spooler (lp, else lpr) for `destination` (empty: the default).
-  virtual bool spool(const std::string& destination, const std::string& text);
+  // Hands `text` to the print spooler (lp, else lpr) for `destination` (empty: the default); true
+  // also when `stopWaiting` ended the wait while the job goes on.
+  virtual bool spool(const std::string& destination, const std::string& text, const StopWaiting& stopWaiting);
 };
 
 FileLayer& systemFiles();
@@ -52,9 +76,9 @@ class NoFiles : public FileLayer {
  public:
   NameTarget examine(const std::string&) override { return {}; }
   int create(const std::string&) override { return -1; }
-  int openReadWrite(const std::string&) override { return -1; }
+  int openExisting(const std::string&) override { return -1; }
   int createTemporary(const std::string&, std::string&) override { return -1; }
-  bool spool(const std::string&, const std::string&) override { return true; }
+  bool spool(const std::string&, const std::string&, const StopWaiting&) override { return true; }
 };
 
 }  // namespace output

@@ -3,7 +3,7 @@
 
 namespace output {
 
-int runProgram(const std::vector<std::string>&, Streams, std::string_view) { return -1; }
+int runProgram(const std::vector<std::string>&, Streams, std::string_view, const std::function<bool()>&) { return -1; }
 
 bool onPath(std::string_view) { return false; }
 

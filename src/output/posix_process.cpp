@@ -6,17 +6,27 @@
 // viewer ignores it meanwhile), and `fg` continues both, with no terminal hand-over (tcsetpgrp)
 // of the viewer's own to get wrong. A command that stops by itself is reported by waitpid
 // (WUNTRACED); the viewer then stops itself the same way, so the shell gets the terminal back,
-// and continues the command when it is continued. The print spooler needs no terminal: it runs
-// in a process group of its own, out of reach of the keys, so a Ctrl+Z meanwhile suspends the
-// viewer (once the spooler is done) and never leaves the spooler stopped.
+// and continues the command when it is continued. SIGTERM and SIGHUP are passed on to what the
+// command started as well: to the whole process group where the viewer leads it (a shell's job),
+// else to the command's descendants, as the group then holds the shell's other processes too.
+// A command whose standard input is not the terminal (the document came through a pipe) gets
+// the terminal there.
+//
+// The print spooler needs no terminal: it runs in a process group of its own, out of reach of
+// the keys, and reads the text from a memory file, so it never waits for the viewer. The viewer
+// waits for it only as long as the reader does (a key ends the wait and the job goes on), and
+// a Ctrl+Z meanwhile suspends the viewer and never leaves the spooler stopped.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "output/file_layer.h"
 #include "output/process.h"
@@ -26,16 +36,60 @@ namespace output {
 namespace {
 
 // Where SIGTERM and SIGHUP are passed on to while a program runs: its pid, or minus its
-// process group; 0 when none runs.
+// process group; 0 when none runs. With `forwardTree` set, the pid's descendants get it too.
 volatile sig_atomic_t forwardTo = 0;
+volatile sig_atomic_t forwardTree = 0;
 struct sigaction previousTerm {
 }, previousHup{};
+
+// The children of `pid` as /proc lists them, appended to `pids`; async-signal-safe.
+void appendChildren(pid_t pid, pid_t* pids, size_t& count, size_t capacity) {
+  char path[64] = "/proc/";
+  char digits[24];
+  size_t n = 0;
+  for (auto v = static_cast<unsigned long>(pid); v > 0 || n == 0; v /= 10)
+    digits[n++] = static_cast<char>('0' + v % 10);
+  size_t at = 6;
+  for (int round = 0; round < 2; ++round) {  // /proc/PID/task/PID/children
+    for (size_t k = n; k > 0; --k) path[at++] = digits[k - 1];
+    const char* next = round == 0 ? "/task/" : "/children";
+    while (*next) path[at++] = *next++;
+  }
+  path[at] = '\0';
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char buffer[4096];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  pid_t value = 0;
+  for (ssize_t k = 0; k <= got; ++k) {  // one step past the end, for a last number without a space
+    if (k < got && buffer[k] >= '0' && buffer[k] <= '9') {
+      value = value * 10 + (buffer[k] - '0');
+    } else if (value > 0) {
+      if (count < capacity) pids[count++] = value;
+      value = 0;
+    }
+  }
+}
+
+// Signals `root` and everything started under it: all are found first, so none is reparented
+// out of sight by a parent that the signal ended.
+void signalTree(pid_t root, int sig) {
+  pid_t pids[512];
+  size_t count = 0;
+  pids[count++] = root;
+  for (size_t k = 0; k < count; ++k) appendChildren(pids[k], pids, count, sizeof pids / sizeof pids[0]);
+  for (size_t k = count; k > 0; --k) ::kill(pids[k - 1], sig);
+}
 
 void forwardThenChain(int sig, siginfo_t* info, void* context) {
   const struct sigaction& previous = sig == SIGTERM ? previousTerm : previousHup;
   const bool siginfo = (previous.sa_flags & SA_SIGINFO) != 0;
   if (!siginfo && previous.sa_handler == SIG_IGN) return;  // the viewer was told to ignore it: so is the program
-  if (forwardTo != 0) ::kill(static_cast<pid_t>(forwardTo), sig);
+  if (forwardTo > 0 && forwardTree)
+    signalTree(static_cast<pid_t>(forwardTo), sig);
+  else if (forwardTo != 0)
+    ::kill(static_cast<pid_t>(forwardTo), sig);
   if (siginfo) {
     previous.sa_sigaction(sig, info, context);
   } else if (previous.sa_handler == SIG_DFL) {
@@ -56,6 +110,33 @@ void stopWithTheDefaultAction() {
   // signal is discarded, and the program is simply continued at once.
   ::raise(SIGTSTP);
   ::sigaction(SIGTSTP, &saved, nullptr);
+}
+
+// Spoolers the reader stopped waiting for; reaped once they end, so none stays a zombie.
+std::vector<pid_t> abandoned;
+
+void reapAbandoned() {
+  std::erase_if(abandoned, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+// The text the spooler reads: a memory file it takes at its own pace, where a pipe would have
+// the viewer wait until the spooler had read it all. -1 when none could be made.
+int memoryFileWith(std::string_view input) {
+  const int fd = ::memfd_create("print job", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  if (!systemFiles().writeAll(fd, input.data(), input.size()) || ::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A command's standard input is the terminal: the viewer's own is that, or else the document,
+// which came through a pipe or a file, and then the terminal is opened for the command.
+void terminalOnStandardInput() {
+  if (::isatty(0)) return;
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty >= 0) ::dup2(tty, 0);
 }
 
 // The descriptors above the standard three are the viewer's (the terminal, the console's
@@ -84,18 +165,20 @@ bool onPath(std::string_view program) {
   return false;
 }
 
-int runProgram(const std::vector<std::string>& args, Streams streams, std::string_view input) {
+int runProgram(const std::vector<std::string>& args, Streams streams, std::string_view input,
+               const std::function<bool()>& stopWaiting) {
+  reapAbandoned();
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const bool piped = streams == Streams::piped;
 
-  int pipeFds[2] = {-1, -1};
-  if (piped && ::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  const int job = piped ? memoryFileWith(input) : -1;
+  if (piped && job < 0) return -1;
   // While a command has the terminal, Ctrl+C and Ctrl+\ stop the command, not the viewer (as
-  // system() does); a spooler that stops reading early must not end the viewer with SIGPIPE.
+  // system() does).
   struct sigaction ignore {
-  }, standard{}, forward{}, oldInt{}, oldQuit{}, oldPipe{}, oldStop{};
+  }, standard{}, forward{}, oldInt{}, oldQuit{}, oldStop{};
   ignore.sa_handler = SIG_IGN;
   standard.sa_handler = SIG_DFL;
   forward.sa_sigaction = forwardThenChain;
@@ -103,7 +186,6 @@ int runProgram(const std::vector<std::string>& args, Streams streams, std::strin
   sigemptyset(&forward.sa_mask);
   ::sigaction(SIGINT, &ignore, &oldInt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
-  ::sigaction(SIGPIPE, &ignore, &oldPipe);
   ::sigaction(SIGTERM, &forward, &previousTerm);
   ::sigaction(SIGHUP, &forward, &previousHup);
   // Ctrl+Z stops the viewer with its command, by the kernel, rather than through the terminal
@@ -112,7 +194,6 @@ int runProgram(const std::vector<std::string>& args, Streams streams, std::strin
   auto restore = [&] {
     ::sigaction(SIGINT, &oldInt, nullptr);
     ::sigaction(SIGQUIT, &oldQuit, nullptr);
-    ::sigaction(SIGPIPE, &oldPipe, nullptr);
     ::sigaction(SIGTERM, &previousTerm, nullptr);
     ::sigaction(SIGHUP, &previousHup, nullptr);
     if (!piped) ::sigaction(SIGTSTP, &oldStop, nullptr);
@@ -130,9 +211,11 @@ int runProgram(const std::vector<std::string>& args, Streams streams, std::strin
     if (piped) {  // the spooler's own output stays off the screen
       ::setpgid(0, 0);
       const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-      ::dup2(pipeFds[0], 0);
+      ::dup2(job, 0);
       ::dup2(devnull, 1);
       ::dup2(devnull, 2);
+    } else {
+      terminalOnStandardInput();
     }
     closeInheritedDescriptors();
     ::execvp(argv[0], argv.data());
@@ -140,22 +223,30 @@ int runProgram(const std::vector<std::string>& args, Streams streams, std::strin
   }
   if (child > 0) {
     if (piped) ::setpgid(child, child);  // also here, so it holds before anything is forwarded
-    forwardTo = piped ? -child : child;
+    const bool leadsGroup = ::getpgrp() == ::getpid();
+    forwardTo = piped ? -child : leadsGroup ? -::getpid() : child;
+    forwardTree = !piped && !leadsGroup;
   }
   ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);
-  bool fed = true;
-  if (piped) {
-    ::close(pipeFds[0]);
-    fed = child > 0 && systemFiles().writeAll(pipeFds[1], input.data(), input.size());
-    ::close(pipeFds[1]);
-  }
+  if (piped) ::close(job);
+  const bool polled = piped && stopWaiting;
   int status = -1;
   if (child > 0) {
     for (;;) {
       int raw = 0;
-      if (::waitpid(child, &raw, WUNTRACED) < 0) {
+      const pid_t reported = ::waitpid(child, &raw, WUNTRACED | (polled ? WNOHANG : 0));
+      if (reported < 0) {
         if (errno == EINTR) continue;
         break;
+      }
+      if (reported == 0) {  // still running: a look at the keys, then a moment's wait
+        if (stopWaiting()) {
+          abandoned.push_back(child);
+          status = StillRunning;
+          break;
+        }
+        ::poll(nullptr, 0, 20);
+        continue;
       }
       if (WIFSTOPPED(raw)) {
         // A Ctrl+Z stops the viewer with its command; when the viewer took the report before it
@@ -172,8 +263,9 @@ int runProgram(const std::vector<std::string>& args, Streams streams, std::strin
     }
   }
   forwardTo = 0;
+  forwardTree = 0;
   restore();
-  return fed ? status : -1;
+  return status;
 }
 
 }  // namespace output

@@ -1,6 +1,7 @@
 // The T command: the prompt, printer names to the spooler, and files written whole or not at all.
 #include "output/write_document.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -34,62 +35,102 @@ Device deviceName(const std::string& name) {
   return Device::none;
 }
 
-// An existing file is replaced only once the whole text stands in a new file beside it, so a
-// full disk or any other failure leaves the old contents as they were.
-bool replaceFile(std::span<const uint8_t> text, const NameTarget& target, FileLayer& files) {
-  std::string temporary;
-  const int fd = files.createTemporary(target.path, temporary);
+// Rewrites the file where it stands, for what a new file in its place could not keep (its other
+// links, its owner or group, its attributes, a folder the user may not write). The room the
+// text needs beyond the old size is reserved first, so a full disk leaves the old contents be.
+bool overwriteInPlace(std::span<const uint8_t> text, const NameTarget& target, FileLayer& files) {
+  const int fd = files.openExisting(target.path);
   if (fd < 0) return false;
-  bool ok = files.writeAll(fd, text.data(), text.size()) && files.setMode(fd, target.mode) && files.sync(fd);
+  const off_t size = static_cast<off_t>(text.size());
+  bool ok = files.isRegularFile(fd) && (size <= target.size || files.reserve(fd, target.size, size - target.size));
+  ok = ok && files.writeAll(fd, text.data(), text.size()) && files.truncate(fd, size) && files.sync(fd);
+  return files.close(fd) && ok;
+}
+
+// An existing file is replaced only once the whole text stands in a new file beside it, which
+// takes the old one's owner, group and mode, so any failure leaves the old contents as they were.
+bool replaceFile(std::span<const uint8_t> text, const NameTarget& target, FileLayer& files) {
+  if (!files.mayWrite(target.path)) return false;
+  std::string temporary;
+  const int fd = target.links == 1 && !target.attributes ? files.createTemporary(target.path, temporary) : -1;
+  if (fd < 0) return overwriteInPlace(text, target, files);
+  // The owner before the mode: a change of owner clears the set-user-ID and set-group-ID bits.
+  if (!files.setOwner(fd, target.owner, target.group) || !files.setMode(fd, target.mode)) {
+    files.close(fd);
+    files.remove(temporary);
+    return overwriteInPlace(text, target, files);
+  }
+  bool ok = files.writeAll(fd, text.data(), text.size()) && files.sync(fd);
   ok = files.close(fd) && ok;
   ok = ok && files.rename(temporary, target.path);
   if (!ok) files.remove(temporary);
   return ok;
 }
 
+// A new file, removed again when not every byte reached it: a failed write leaves no empty file.
+bool createFile(std::span<const uint8_t> text, const std::string& path, FileLayer& files) {
+  const int fd = files.create(path);
+  if (fd < 0) return false;
+  bool ok = files.writeAll(fd, text.data(), text.size()) && files.sync(fd);
+  ok = files.close(fd) && ok;
+  if (!ok) files.remove(path);
+  return ok;
+}
+
+// A device or another special file, written as the name says; a FIFO or socket put there since
+// the name was examined is refused, and a file put there is cut after the text.
+bool writeDevice(std::span<const uint8_t> text, const NameTarget& target, FileLayer& files) {
+  const int fd = files.openExisting(target.path);
+  if (fd < 0) return false;
+  bool ok = !files.isPipeOrSocket(fd) && files.writeAll(fd, text.data(), text.size());
+  if (ok && files.isRegularFile(fd)) ok = files.truncate(fd, static_cast<off_t>(text.size()));
+  return files.close(fd) && ok;
+}
+
 }  // namespace
 
-bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files) {
+bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files,
+               std::span<const vocab::FileId> untouchable, const StopWaiting& stopWaiting) {
   switch (deviceName(name)) {
     case Device::nul: return true;
-    case Device::lpt1: return files.spool("", charset::toUtf8(text));
+    case Device::lpt1: return files.spool("", charset::toUtf8(text), stopWaiting);
     case Device::lpt2: {
       const char* destination = std::getenv("LPT2");
-      return files.spool(destination ? destination : "", charset::toUtf8(text));
+      return files.spool(destination ? destination : "", charset::toUtf8(text), stopWaiting);
     }
     case Device::none: break;
   }
   const NameTarget target = files.examine(name);
+  if (target.kind != NameTarget::Kind::missing) {
+    // The document being shown, or this very program, under any name: replacing it would lose it.
+    if (std::find(untouchable.begin(), untouchable.end(), target.id) != untouchable.end()) return false;
+    if (files.ownProgram() == target.id) return false;
+  }
   switch (target.kind) {
     case NameTarget::Kind::pipeOrSocket: return false;
     case NameTarget::Kind::regular: return replaceFile(text, target, files);
-    case NameTarget::Kind::missing:
-    case NameTarget::Kind::other: break;
+    case NameTarget::Kind::missing: return createFile(text, target.path.empty() ? name : target.path, files);
+    case NameTarget::Kind::other: return writeDevice(text, target, files);
   }
-  bool fallback = false;
-  int fd = files.create(name);
-  if (fd < 0) {
-    fd = files.openReadWrite(name);
-    fallback = true;
-  }
-  if (fd < 0) return false;
-  if (files.isPipeOrSocket(fd)) {  // one put there since the name was examined
-    files.close(fd);
-    return false;
-  }
-  bool ok = files.writeAll(fd, text.data(), text.size());
-  // The file opened without emptying it may be longer than the text: cut it, or stale bytes stay.
-  if (ok && fallback && files.isRegularFile(fd)) ok = files.truncate(fd, static_cast<off_t>(text.size()));
-  return files.close(fd) && ok;
+  return false;
 }
 
 void writeDocument(frame::Screen& screen, console::Console& keyboard, const document::DocumentImage& doc,
-                   uint8_t textAttribute, input::InputField& outputNameField, uint8_t& insertMode, FileLayer& files) {
+                   uint8_t textAttribute, input::InputField& outputNameField, uint8_t& insertMode, FileLayer& files,
+                   std::span<const vocab::FileId> untouchable) {
   screen.clearBody(textAttribute);
   screen.setCursor(2, 0);
   screen.printDosString(prompt);
   if (input::editField(screen, keyboard, outputNameField, insertMode) == vocab::character::Esc) return;
-  if (!writeText(doc.textBytes(), outputNameField.text(), files))
+  // Any key ends the wait for a slow spooler, the job going on; Esc (Ctrl+C) and q are taken for
+  // that, any other key is left for the viewer to carry out.
+  const StopWaiting stopWaiting = [&keyboard] {
+    const std::optional<console::KeyEvent> key = keyboard.peekKey();
+    if (!key) return false;
+    if (key->character == vocab::character::Esc || key->character == 'q' || key->character == 'Q') keyboard.readKey();
+    return true;
+  };
+  if (!writeText(doc.textBytes(), outputNameField.text(), files, untouchable, stopWaiting))
     screen.bell();  // the only sign of a failure: the user is not left to think it worked
 }
 

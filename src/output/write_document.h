@@ -9,16 +9,20 @@
 #include "frame/screen.h"
 #include "input/field_editor.h"
 #include "output/file_layer.h"
+#include "vocabulary/file_id.h"
 
 namespace output {
 
 // Writes the text to `name` as the PC did, printer names going to the spooler; false when
-// the name was refused or not every byte could be written.
-bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files);
+// the name was refused or not every byte could be written. A name for one of `untouchable` (the
+// file being shown) or for the running program's own file is refused. The spooler's wait ends
+// when `stopWaiting` says so.
+bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files,
+               std::span<const vocab::FileId> untouchable = {}, const StopWaiting& stopWaiting = {});
 
 // The prompt on rows 2-5, the name in the field at row 5 column 9, then the write.
 void writeDocument(frame::Screen& screen, console::Console& keyboard, const document::DocumentImage& doc,
                    uint8_t textAttribute, input::InputField& outputNameField, uint8_t& insertMode,
-                   FileLayer& files = systemFiles());
+                   FileLayer& files = systemFiles(), std::span<const vocab::FileId> untouchable = {});
 
 }  // namespace output

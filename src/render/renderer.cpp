@@ -112,10 +112,6 @@ std::string Renderer::readArgument(uint32_t& position, size_t limit) {
   return argument;
 }
 
-void Renderer::discardWaitingKeys() {
-  while (console_.peekKey()) console_.readKey();
-}
-
 vocab::Drawing Renderer::runDirective(uint32_t& position) {
   ++position;  // the '/'
   const uint8_t selector = nextTextByte(position);
@@ -140,7 +136,7 @@ vocab::Drawing Renderer::runDirective(uint32_t& position) {
     case 'P': view_.keyLock = 1; break;
     case 'R': view_.keyLock = 0; break;
     case 'W': {
-      discardWaitingKeys();
+      console_.discardTypedAhead();
       const console::KeyEvent key = console_.readKey();
       ++waitKeys;
       if (key.character == vocab::character::Esc) return vocab::documentTurn(vocab::Entry::quitViewer);
@@ -169,11 +165,13 @@ vocab::Drawing Renderer::runDirective(uint32_t& position) {
         if (runs) return vocab::documentTurn(vocab::Entry::goHome);
         break;
       }
+      const uint32_t at = position;
       std::string command = readArgument(position, Unbounded);
       // A command the tail cannot carry whole, or one a NUL would cut short, would run as
       // something other than what the document shows: it is consumed and not run.
       const bool whole = command.size() <= vocab::CommandCapacity && command.find('\0') == std::string::npos;
       if (runs && whole) return vocab::documentTurn(vocab::Entry::runCommand, std::move(command));
+      if (!commandsAllowed && !movesHeld && whole) skippedCommands_.insert(at);
       break;
     }
     case '{': {

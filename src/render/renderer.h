@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 
 #include "document/image.h"
 #include "frame/screen.h"
@@ -39,11 +40,13 @@ class Renderer {
   bool commandsAllowed = true;
   // Counts the keys the wait directive has taken, so the viewer knows the user was asked.
   uint32_t waitKeys = 0;
+  // The commands that were not run because commands are off, each counted once however often
+  // its page was drawn.
+  size_t skippedCommands() const { return skippedCommands_.size(); }
 
  private:
   vocab::Drawing runDirective(uint32_t& position);
   std::string readArgument(uint32_t& position, size_t limit);
-  void discardWaitingKeys();
 
   console::Console& console_;
   frame::Screen& screen_;
@@ -52,6 +55,7 @@ class Renderer {
   // The text never changes: its bytes are read through these, with the CR LF guard after them.
   const uint8_t* text_;
   size_t textSize_;
+  std::unordered_set<uint32_t> skippedCommands_;  // by where each command's text starts
 };
 
 }  // namespace render

@@ -43,7 +43,13 @@ bool Capabilities::load(const char* term, Capabilities& out, std::string& proble
   int error = 0;
   // fd -1: nothing is asked of the terminal; the size is taken elsewhere.
   if (setupterm(term, -1, &error) != 0 /* OK */) {
-    problem = error == 0 ? "is a hard-copy terminal" : "has no terminfo entry";
+    // What setupterm leaves in `error` on failure: 1 the entry is a hard-copy terminal's, 0 there
+    // is no entry (or only a generic one), -1 there is no database to look in.
+    problem = error == 1   ? "is a hard-copy terminal"
+              : error == 0 ? "has no terminfo entry, or only a generic one"
+                           : "cannot be looked up: no terminfo database was found";
+    if (cur_term) del_curterm(cur_term);  // a hard-copy entry is refused after it was read
+    cur_term = nullptr;
     return false;
   }
   out = Capabilities{};
@@ -86,6 +92,11 @@ bool Capabilities::load(const char* term, Capabilities& out, std::string& proble
   }
   out.u7 = text("u7");
   out.kmous = text("kmous");
+  out.rmkx = text("rmkx");
+  out.smam = text("smam");
+  out.rmir = text("rmir");
+  out.sc = text("sc");
+  out.rc = text("rc");
   out.am = flag("am");
   out.xenl = flag("xenl");
   out.bce = flag("bce");

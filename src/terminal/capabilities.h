@@ -19,6 +19,7 @@ struct Capabilities {
   std::string tsl, fsl;                   // to and from the status line, where the window title goes
   std::string u7;                         // ask for the cursor position
   std::string kmous;                      // what a mouse report starts with
+  std::string rmkx, smam, rmir, sc, rc;   // keypad, wrap and insert modes, cursor save: put back after a command
   bool am = false, xenl = false, bce = false;
   int colors = 0, pairs = 0;
   bool xtermLike = false;   // TERM names an xterm: OSC 2 titles, the title stack and mouse reporting

@@ -72,13 +72,16 @@ CellStyle::CellStyle(const StyleOptions& o, const Sequences& seq) {
     if (a & 0x80) p.attrs |= attr::Blink;
     if (o.monochrome) {
       // The monochrome adapter: reverse for 0x70, underline for foreground 1, nothing for 0x00.
+      // Dark grey on black, which the adapter does not show either, is plain text here: a cell
+      // whose colours differ stays readable.
+      const bool darkGrey = fg == 8 && bg == 0;
       if (bg == 7 && (fg & 7) == 0)
         p.attrs |= attr::Reverse;
       else if ((fg & 7) == 1 && bg == 0)
         p.attrs |= attr::Underline;
-      else if ((fg & 7) == 0 && bg == 0)
+      else if (fg == 0 && bg == 0)
         blank_[a] = true;
-      if (fg & 8) p.attrs |= attr::Bold;
+      if ((fg & 8) && !darkGrey) p.attrs |= attr::Bold;
     } else if (!everyPair && bg == 0 && (fg & 7) == 0) {
       // With 64 colour pairs the terminal's default pair stands in for black on black, which
       // looks like a blank, and dark grey on black shows as light grey.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "charset/cp437.h"
+#include "cli/shown.h"
 #include "terminal/glyph_fallback.h"
 #include "terminal/key_decoder.h"
 
@@ -33,23 +34,6 @@ constexpr int LeastRows = 24;  // the header row may be left out; the status row
 bool noColorRequested() {
   const char* v = std::getenv("NO_COLOR");
   return v && *v;
-}
-
-// A value from the environment for a message: control characters shown escaped.
-std::string escaped(std::string_view value) {
-  std::string out;
-  for (const char c : value) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      static constexpr char hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += hex[b >> 4];
-      out += hex[b & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
 }
 
 // ---- Signals ----
@@ -124,9 +108,9 @@ struct TerminalConsole::Armed {
 TerminalConsole::TerminalConsole(TerminalOptions options) : options_(options) {}
 
 TerminalConsole::~TerminalConsole() {
-  if (started_ && !ended_ && !childOwnsScreen_) {
+  if (started_ && !ended_ && !childOwnsScreen_) {  // an end without the exit's clear
     settleProbe();
-    leaveTerminal(false);
+    leaveTerminal(Leaving::suspend);
   }
   armed_.reset();
   if (shellModes_) shellModes_->restore();
@@ -158,7 +142,7 @@ uint8_t TerminalConsole::getVideoMode() {
     return refuse("TERM is not set; the viewer needs to know the terminal, such as TERM=xterm-256color");
   std::string problem;
   if (!Capabilities::load(term, caps_, problem))
-    return refuse("TERM=" + escaped(term) + " " + problem +
+    return refuse("TERM=" + cli::shown(term) + " " + problem +
                   "; the viewer needs a terminal that can place the cursor, " + "such as xterm-256color");
   readSize();
   if (terminalColumns_ < Columns || terminalRows_ < LeastRows) {
@@ -240,9 +224,12 @@ void TerminalConsole::enterTerminal() {
 }
 
 // The terminal in its normal modes: renditions off, the whole screen scrolling, the mouse and
-// the title as they were, the cursor visible where the PC would leave it (or, after a signal,
-// on a line of its own below the screen).
-std::string TerminalConsole::leaveSequence(bool forSignal) {
+// the title as they were, the cursor visible. A command gets it where the PC leaves it (the top
+// left of the cleared screen). A shell gets it at the start of the status row, cleared, where
+// DOS's prompt lands after its CR LF: a Linux shell's prompt starts no line of its own, and
+// would overwrite the last body row. After a signal it goes on a line of its own below the screen.
+std::string TerminalConsole::leaveSequence(Leaving leaving) {
+  const bool forSignal = leaving == Leaving::signal;
   std::string s;
   if (shown_.lineDrawing || forSignal) s += caps_.rmacs;
   s += caps_.sgr0;
@@ -252,20 +239,36 @@ std::string TerminalConsole::leaveSequence(bool forSignal) {
   if (titleStack_) s += "\x1b[23;0t";
   s += caps_.cnorm;
   const int rows = std::min(Rows, terminalRows_), offset = Rows - rows;
-  if (forSignal) {
-    s += seq_->cup(rows - 1, 0);
-    s += "\r\n";  // whatever the shell prints next starts on a line of its own
-  } else {
-    const int row = std::clamp(model_.cursor.row - offset, 0, rows - 1);
-    const int column = std::clamp<int>(model_.cursor.column, 0, std::min(Columns, terminalColumns_) - 1);
-    s += seq_->cup(row, column);
+  switch (leaving) {
+    case Leaving::signal:
+      s += seq_->cup(rows - 1, 0);
+      s += "\r\n";  // whatever the shell prints next starts on a line of its own
+      break;
+    case Leaving::exit:  // the exit has cleared the status row in its own colour
+      s += seq_->cup(rows - 1, 0);
+      break;
+    case Leaving::suspend:  // the status row is drawn again at `fg`
+      s += seq_->cup(rows - 1, 0);
+      if (!caps_.el.empty()) {
+        s += caps_.el;
+      } else {  // up to the last column but one, which the status row keeps blank, so nothing wraps
+        s += std::string(static_cast<size_t>(std::min(Columns, terminalColumns_) - 1), ' ');
+        s += seq_->cup(rows - 1, 0);
+      }
+      break;
+    case Leaving::command: {
+      const int row = std::clamp(model_.cursor.row - offset, 0, rows - 1);
+      const int column = std::clamp<int>(model_.cursor.column, 0, std::min(Columns, terminalColumns_) - 1);
+      s += seq_->cup(row, column);
+      break;
+    }
   }
   return s;
 }
 
 void TerminalConsole::armRestore() {
   restoreArmed = 0;
-  const std::string s = leaveSequence(true);
+  const std::string s = leaveSequence(Leaving::signal);
   restoreLength = std::min(s.size(), sizeof restoreBytes);
   std::memcpy(restoreBytes, s.data(), restoreLength);
   restoreArmed = 1;
@@ -273,10 +276,10 @@ void TerminalConsole::armRestore() {
 
 // Like the PC, the last screen stays visible at exit: nothing is cleared, and the terminal
 // never left its main screen.
-void TerminalConsole::leaveTerminal(bool forSignal) {
+void TerminalConsole::leaveTerminal(Leaving leaving) {
   std::string s = pendingOutput_;
   pendingOutput_.clear();
-  s += leaveSequence(forSignal);
+  s += leaveSequence(leaving);
   writeAll(s);
   if (shellModes_) shellModes_->restore();
 }
@@ -420,6 +423,7 @@ void TerminalConsole::printDosString(std::string_view bytes) {
   if (!started_ || childOwnsScreen_) {
     // Before the screen is set up (the mode refusal) or over a command's output: straight to the terminal.
     const std::string_view text = bytes.substr(0, bytes.find('$'));
+    if (childOwnsScreen_) childText_ += text;  // the key prompt, to be written again after a suspend
     const int fd = out_ >= 0 ? out_ : STDOUT_FILENO;
     if (write(fd, text.data(), text.size()) < 0) return;
     return;
@@ -455,19 +459,37 @@ void TerminalConsole::serviceSignals() {
 }
 
 void TerminalConsole::suspend() {
-  if (childOwnsScreen_ || ended_) return;
+  if (ended_) return;
+  if (childOwnsScreen_) {
+    // At the key prompt after a command: the screen stays as the command left it, the shell gets
+    // its modes back, and at `fg` the prompt is written again below what the shell printed.
+    if (shellModes_) shellModes_->restore();
+    const bool stopped = stopUntilContinued();
+    programModes();
+    if (stopped) writeAll(childText_);
+    return;
+  }
   settleProbe();
-  leaveTerminal(false);
+  leaveTerminal(Leaving::suspend);
+  stopUntilContinued();
+  programModes();
+  enterTerminal();
+  resize();  // the terminal may have changed size meanwhile
+}
+
+// False when the stop did not happen: in a process group no shell watches (orphaned) the kernel
+// discards the signal.
+bool TerminalConsole::stopUntilContinued() {
   struct sigaction standard {
   }, ours{};
   standard.sa_handler = SIG_DFL;
   sigaction(SIGTSTP, &standard, &ours);
-  raise(SIGTSTP);  // stopped here until fg
-  sigaction(SIGTSTP, &ours, nullptr);
   continued = 0;
-  programModes();
-  enterTerminal();
-  resize();  // the terminal may have changed size meanwhile
+  raise(SIGTSTP);  // stopped here until fg; SIGCONT's handler has run when this returns
+  sigaction(SIGTSTP, &ours, nullptr);
+  const bool stopped = continued != 0;
+  continued = 0;
+  return stopped;
 }
 
 void TerminalConsole::resize() {
@@ -626,7 +648,7 @@ void TerminalConsole::terminate(int exitCode) {
   flush();
   settleProbe();
   ended_ = true;
-  leaveTerminal(false);
+  leaveTerminal(Leaving::exit);
   armed_.reset();
 }
 
@@ -634,13 +656,41 @@ void TerminalConsole::releaseForChild() {
   start();
   flush();
   settleProbe();
-  leaveTerminal(false);
+  leaveTerminal(Leaving::command);
+  childText_.clear();
   childOwnsScreen_ = true;  // a Ctrl+Z meanwhile stops the viewer with the terminal as the command left it
 }
 
 void TerminalConsole::reclaimFromChild() {
   programModes();  // raw keys again for the key prompt; the screen stays as the command left it
+  writeAll(afterCommand());
   childOwnsScreen_ = true;
+}
+
+// What a command may have left switched on, put back before the key prompt is written, so that
+// the prompt and every later frame land on the main screen in the normal modes. The cursor stays
+// where the command left it: the prompt follows its output.
+std::string TerminalConsole::afterCommand() const {
+  // A terminal whose cursor moves are ANSI's takes (or ignores) the DEC private modes.
+  const bool ansi = caps_.cup.rfind("\x1b[", 0) == 0;
+  std::string s;
+  // The main screen; not 1049, whose cursor restore moves the cursor to where some earlier
+  // program entered the alternate screen when this command never did.
+  s += ansi ? std::string("\x1b[?1047l") : "";
+  if (!caps_.csr.empty() && !caps_.sc.empty() && !caps_.rc.empty())
+    s += caps_.sc + seq_->csr(0, terminalRows_ - 1) + caps_.rc;  // setting the region moves the cursor home
+  s += caps_.sgr0;
+  s += caps_.rmacs;
+  s += caps_.cnorm;
+  s += caps_.rmkx;
+  s += caps_.rmir;
+  if (caps_.am) s += !caps_.smam.empty() ? caps_.smam : ansi ? "\x1b[?7h" : "";  // the frame writer counts on the wrap
+  if (ansi) {
+    // Mouse reports of every kind, focus reports, bracketed paste, reverse video.
+    for (const char* mode : {"1000", "1002", "1003", "1005", "1006", "1015", "1004", "2004", "5"})
+      s += std::string("\x1b[?") + mode + "l";
+  }
+  return s;
 }
 
 }  // namespace terminal

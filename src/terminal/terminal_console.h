@@ -68,6 +68,8 @@ class TerminalConsole : public console::ModelConsole {
 
  private:
   struct Armed;  // the signal handlers and the restore buffer, while the screen is the viewer's
+  // Who gets the terminal: the shell at the exit or a suspend, a command, or a shell after a signal.
+  enum class Leaving { exit, suspend, command, signal };
 
   void start();
   void flush();
@@ -75,8 +77,9 @@ class TerminalConsole : public console::ModelConsole {
   void styledScroll(bool up, uint8_t lines, uint32_t dirtyBefore, uint8_t top, uint8_t left, uint8_t bottom,
                     uint8_t right);
   void enterTerminal();
-  void leaveTerminal(bool forSignal);
-  std::string leaveSequence(bool forSignal);
+  void leaveTerminal(Leaving leaving);
+  std::string leaveSequence(Leaving leaving);
+  std::string afterCommand() const;
   void programModes();
   void armRestore();
   void writeAll(const std::string& bytes);
@@ -86,6 +89,7 @@ class TerminalConsole : public console::ModelConsole {
   void waitForInput(int timeoutMs);
   void serviceSignals();
   void suspend();
+  bool stopUntilContinued();
   void resize();
   bool decodePending(bool complete);
   void settleProbe();
@@ -111,6 +115,7 @@ class TerminalConsole : public console::ModelConsole {
   int terminalRows_ = 0, terminalColumns_ = 0;
   std::string title_;          // the window title last set
   std::string pendingOutput_;  // a bell, the probe: written with the next frame
+  std::string childText_;      // what was written over a command's output: the key prompt
   std::string pending_;        // input bytes not yet decoded
   std::chrono::steady_clock::time_point pendingSince_{};
   std::deque<KeyEvent> keys_;

@@ -29,6 +29,7 @@ Viewer::Viewer(console::Console& c, document::DocumentImage d, Options options)
       renderer(console, screen, doc, view) {
   renderer.commandsAllowed = options.commandsAllowed;
   linuxKeys_ = options.linuxKeys;
+  if (options.shownFile) untouchable_.push_back(*options.shownFile);
 }
 
 int Viewer::run() {
@@ -73,6 +74,7 @@ Turn Viewer::redrawTurn(bool byDocument) {
     renderer.movesHeld = true;
   }
   drawn_.add(view);
+  drawn_.redrawn();
   screen.clearBody(view.textAttribute);
   vocab::Drawing abandoned = renderer.drawPage();
   renderer.movesHeld = false;
@@ -240,7 +242,8 @@ Turn Viewer::pageDown() {
 }
 
 Turn Viewer::writeKey() {
-  output::writeDocument(screen, console, doc, view.textAttribute, fields.outputNameField, fields.insertMode, *files);
+  output::writeDocument(screen, console, doc, view.textAttribute, fields.outputNameField, fields.insertMode, *files,
+                        untouchable_);
   return {Entry::redrawTurn};
 }
 

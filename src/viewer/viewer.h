@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "document/image.h"
 #include "frame/screen.h"
@@ -13,6 +15,7 @@
 #include "output/file_layer.h"
 #include "output/run_command.h"
 #include "render/renderer.h"
+#include "vocabulary/file_id.h"
 #include "vocabulary/keys.h"
 #include "vocabulary/turn.h"
 #include "vocabulary/view_state.h"
@@ -26,6 +29,8 @@ struct Options {
   // The keys a Linux reader tries first beside the key table (q, Space, b, g, G, /, Ctrl+L), and
   // Esc heard during a timed run's wait; off for the PC's keys alone, as the DOS build has them.
   bool linuxKeys = true;
+  // The file the document was read from, which T refuses to replace under any name.
+  std::optional<vocab::FileId> shownFile = std::nullopt;
 };
 
 // A key that maps to a command: 0 (F1-F10, with its anchor digit) to 15.
@@ -50,17 +55,28 @@ inline constexpr console::KeyEvent CtrlL{0x0C, 0x26};
 
 // The views drawn since the keyboard was last consulted for the user. A turn that a directive
 // or a request starts, and that would draw one of them again, is drawing itself in a circle.
+// A chain of full redraws that never comes back (each search or anchor jump leading to a view
+// not yet drawn) is bounded too: past `redrawLimit` redraws since the last key every view
+// counts as drawn, so the reader gets the keyboard back within a fraction of a second whatever
+// the document holds. The DOS build holds at the same count.
 class DrawnViews {
  public:
-  void clear() { views_.clear(); }
+  static constexpr int redrawLimit = 512;
+
+  void clear() {
+    views_.clear();
+    redraws_ = 0;
+  }
   void add(const vocab::ViewState& v) { views_.insert(key(v)); }
-  bool contains(const vocab::ViewState& v) const { return views_.count(key(v)) != 0; }
+  void redrawn() { redraws_ += redraws_ < redrawLimit; }
+  bool contains(const vocab::ViewState& v) const { return redraws_ >= redrawLimit || views_.count(key(v)) != 0; }
 
  private:
   static uint32_t key(const vocab::ViewState& v) {
     return static_cast<uint32_t>(static_cast<uint16_t>(v.topLine)) << 16 | v.columnOffset;
   }
   std::unordered_set<uint32_t> views_;
+  int redraws_ = 0;
 };
 
 class Viewer {
@@ -139,6 +155,7 @@ class Viewer {
   void noteWaitKeys();
 
   bool linuxKeys_;
+  std::vector<vocab::FileId> untouchable_;
   uint8_t anchorDigit_ = 0;
   DrawnViews drawn_;
   uint32_t waitKeysSeen_ = 0;

@@ -353,6 +353,11 @@ std::vector<Case> tableCases() {
   add("a circle of 190 searches, within the guard's ring", circleOfSearches(190), "Esc");
   // Past the ring each build holds the circle where its own count of redraws runs out.
   add("a circle of 300 searches, longer than the guard's ring", circleOfSearches(300), "Esc").anyView = true;
+  {
+    std::string searches;
+    for (int i = 0; i < 700; ++i) searches += "~/{z}\n";
+    add("a chain of 700 searches, past the bound on redraws", searches, "End Esc");
+  }
   add("a document of no lines", "", "PgDn Down End F1 F 'a' Enter C Esc");
   {
     Case& c =

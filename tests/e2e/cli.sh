@@ -46,6 +46,18 @@ expect_eq "$(row 1)" "one" "the native program's own document"
 keys Escape
 expect_eq "$(wait_exit)" "0" "exit status of the native program"
 
+# Run through the dynamic loader, /proc/self/exe is the loader: the program finds its own file all
+# the same, and a plain viewer its tour.
+loader=$(readelf -l "$BUILD/viewer" | sed -n 's/.*Requesting program interpreter: \(.*\)]/\1/p')
+expect_eq "$("$loader" "$WORK/notes" | head -1)" "one" "the native program through the loader"
+"$loader" "$BUILD/viewer" | grep -q "Welcome to the viewer" || fail "the plain viewer through the loader"
+
+# --viewer takes a viewer program only.
+expect_fail 1 "the viewer: /bin/ls: not a viewer program (no viewer mark in it)" \
+  "$BUILD/viewer-pack" --native --viewer /bin/ls -o "$WORK/ls-notes" "$WORK/notes.txt"
+expect_fail 1 "not a viewer program" "$BUILD/viewer-pack" --native --viewer "$BUILD/viewer-pack" -o "$WORK/x" "$WORK/notes.txt"
+[[ ! -e $WORK/ls-notes && ! -e $WORK/x ]] || fail "a refused viewer left an output file"
+
 # A native program whose trailer does not match its file is refused, not shown as the tour.
 cp "$WORK/notes" "$WORK/broken"
 printf '\xff' | dd of="$WORK/broken" bs=1 seek=$(($(stat -c %s "$WORK/broken") - 8)) conv=notrunc status=none
@@ -67,12 +79,19 @@ expect_eq "$("$BUILD/viewer" --extract "$WORK/utf8.exe" | od -An -tx1 | tr -d ' 
 expect_eq "$("$BUILD/viewer" --extract --utf8 "$WORK/utf8.exe" | tr -d '\r' | head -1)" "café ╔═╗" "--extract --utf8"
 printf 'price \xe2\x82\xac5\n' >"$WORK/euro.txt"
 expect_fail 1 "$WORK/euro.txt:1:7: U+20AC € has no code page 437 form" "$BUILD/viewer-pack" --utf8 -o "$WORK/e.exe" "$WORK/euro.txt"
+"$BUILD/viewer-pack" --translit -q -o "$WORK/e.exe" "$WORK/euro.txt" || fail "--translit refused"
+expect_eq "$("$BUILD/viewer" "$WORK/e.exe")" "price EUR5" "--translit's stand-in"
 printf 'intro\n~/u here\n' >"$WORK/faulty.txt"
 rc=0
 report=$("$BUILD/viewer-pack" --check "$WORK/faulty.txt") || rc=$?
 expect_eq "$rc" "1" "--check finds a fault"
 expect_match "$report" "$WORK/faulty.txt:2:1: selector 'u' has no meaning" "--check message"
 [[ ! -e $WORK/faulty.exe ]] || fail "--check wrote an image"
+# Packing tells the same on standard error, and exits 0; -q keeps it quiet.
+rc=0
+warned=$("$BUILD/viewer-pack" -o "$WORK/faulty.exe" "$WORK/faulty.txt" 2>&1) || rc=$?
+expect_eq "$rc:$warned" "0:$report" "packing reports what --check finds"
+expect_eq "$("$BUILD/viewer-pack" -q -o "$WORK/faulty.exe" "$WORK/faulty.txt" 2>&1)" "" "-q"
 "$BUILD/viewer-pack" --check "$(dirname "$0")/../../docs/tour.txt" || fail "--check is not silent on the tour"
 
 # --extract is what T writes.
@@ -88,5 +107,5 @@ wait_exit >/dev/null
 "$BUILD/viewer" --extract -o "$WORK/extracted.txt" "$WORK/notes.exe"
 cmp "$WORK/written.txt" "$WORK/extracted.txt" || fail "--extract differs from what T writes"
 expect_eq "$("$BUILD/viewer" --export txt --keys "PgDn" "$WORK/notes.exe" | sed -n 2p)" "one" "--export txt"
-expect_fail 1 '"Bogus" names no key' "$BUILD/viewer" --export txt --keys "PgDn Bogus" "$WORK/notes.exe"
+expect_fail 2 '"Bogus" names no key; the keys are Esc (Escape), Enter' "$BUILD/viewer" --export txt --keys "PgDn Bogus" "$WORK/notes.exe"
 pass

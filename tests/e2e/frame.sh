@@ -17,7 +17,9 @@ expect_eq "$(cursor)" "79,24" "cursor while waiting"
 
 keys Escape
 expect_eq "$(wait_exit)" "0" "exit status"
-expect_eq "$(cursor)" "0,23" "cursor after Esc"
+# The PC leaves the cursor on row 23, where DOS's prompt begins with a line feed; a shell's
+# prompt does not, so the terminal's cursor rests at the start of the cleared status row.
+expect_eq "$(cursor)" "0,24" "cursor after Esc"
 expect_eq "$(row 24)" "" "row 24 after Esc"
 # Light grey on blue: tmux repeats only what changes from the blue body row above, so row 24
 # shows foreground 37 and no light grey background of the status row any more.
@@ -33,7 +35,8 @@ start 60 20 "$BUILD/viewer"
 expect_eq "$(wait_exit)" "1" "exit status in a small terminal"
 expect_match "$(screen)" "Wrong video mode, cannot display text" "refusal message"
 
-# Standard output not a terminal: the document's text goes out, as less does (see cli.sh).
+# Standard output not a terminal: the document's lines go out as drawn, as less does (see pipes.sh).
 "$BUILD/viewer" >"$WORK/out" </dev/null
-expect_eq "$(head -1 "$WORK/out" | od -An -c | tr -s ' ')" " ~ 1 F \\n" "the text instead of the screen"
+expect_eq "$(head -1 "$WORK/out")" "" "the first line, a colour code alone, instead of the screen"
+grep -q "Welcome to the viewer" "$WORK/out" || fail "the tour's text is not written"
 pass

@@ -6,11 +6,20 @@ source "$(dirname "$0")/lib.sh"
 { printf 'first line\nthe word is here\n~1Ecoloured line\n'; seq 4 60; } >"$WORK/notes.txt"
 "$BUILD/viewer-pack" --title "Piped notes" -o "$WORK/notes.exe" "$WORK/notes.txt"
 
-# Standard output not a terminal: the text as --extract --utf8 writes it, and exit 0, as less does.
+# Standard output not a terminal: every line as the pages draw it, and exit 0, as less does;
+# --extract --utf8 still gives back the text as it was packed, markup and all.
 expect_eq "$("$BUILD/viewer" "$WORK/notes.exe" | grep word)" "the word is here" "viewer doc.exe | grep"
 "$BUILD/viewer" "$WORK/notes.exe" >"$WORK/doc.txt" || fail "viewer doc.exe > doc.txt exits $?"
-cmp "$WORK/doc.txt" "$WORK/notes.txt" || fail "viewer doc.exe > doc.txt differs from the packed text"
+sed 's/~1E//' "$WORK/notes.txt" | cmp "$WORK/doc.txt" - || fail "viewer doc.exe > doc.txt is not the lines as drawn"
+"$BUILD/viewer" --export txt --all "$WORK/notes.exe" | cmp "$WORK/doc.txt" - || fail "differs from --export txt --all"
 "$BUILD/viewer" --extract --utf8 "$WORK/notes.exe" | cmp - "$WORK/notes.txt" || fail "--extract --utf8 round trip"
+printf 'Sign ~/Osecret~/N here ~#1and ~/H{x}there\n' >"$WORK/marked.txt"
+expect_eq "$("$BUILD/viewer" "$WORK/marked.txt" | cat)" "Sign        here and there" "markup consumed, hidden text blank"
+
+# "viewer -" with the terminal on standard input refuses at once rather than wait for a document.
+start 80 25 "$BUILD/viewer" -
+expect_eq "$(wait_exit)" "2" "exit status of viewer - on a terminal"
+expect_match "$(screen)" "viewer: standard input is a terminal; pipe a document in, or name a FILE" "its message"
 # A FIFO as FILE is refused at once, not waited on.
 mkfifo "$WORK/fifo"
 rc=0
@@ -35,6 +44,29 @@ keys PgDn
 wait_for "Row=0024"
 keys Escape
 expect_eq "$(wait_exit)" "0" "exit status with a text from a pipe"
+
+# A UTF-8 text with characters outside code page 437, and a tab: stand-ins and stops every 8
+# columns; after exit one line says how many characters were replaced.
+printf 'price \xe2\x82\xac5 \xe2\x80\x94 2\xc3\x973\n\tindented\n' >"$WORK/utf8.txt"
+start 80 25 "$BUILD/viewer" "$WORK/utf8.txt"
+wait_for "utf8.txt"
+expect_eq "$(row 1)" "price EUR5 -- 2x3" "stand-ins"
+expect_eq "$(row 2)" "        indented" "a tab stop at column 8"
+keys Escape
+expect_eq "$(wait_exit)" "0" "exit status with stand-ins"
+expect_match "$(screen)" "viewer: replaced 3 characters not in code page 437 (see viewer-pack --check)" "the note after exit"
+
+# A program is no text: one line, exit 1; --cp437 shows it all the same.
+rc=0
+cp /usr/bin/true "$WORK/prog"
+out=$("$BUILD/viewer" "$WORK/prog" 2>&1 >/dev/null) || rc=$?
+expect_eq "$rc" "1" "status for a program as FILE"
+expect_eq "$out" "viewer: $WORK/prog: not a document image, and not text" "message for a program as FILE"
+"$BUILD/viewer" --cp437 "$WORK/prog" | grep -q ELF || fail "--cp437 does not show a program"
+{ printf 'MX'; tail -c +3 "$WORK/notes.exe"; } >"$WORK/damaged.exe"
+rc=0
+out=$("$BUILD/viewer" "$WORK/damaged.exe" 2>&1 >/dev/null) || rc=$?
+expect_eq "$rc:$out" "1:viewer: $WORK/damaged.exe: not a document image, and not text" "a damaged signature"
 
 # A text file as FILE, and --plain for one that is no markup.
 printf 'see ~/config and ~1Ethis\n' >"$WORK/readme"

@@ -70,6 +70,7 @@ unset 80x25 viewer: TERM is not set
 unset 132x50 viewer: TERM is not set
 dumb 80x25 viewer: TERM=dumb cannot place the cursor
 dumb 80x24 viewer: TERM=dumb cannot place the cursor
+no-such-terminal 80x25 viewer: TERM=no-such-terminal has no terminfo entry
 vt100 80x24 runs
 vt100 80x25 runs
 vt100 79x25 viewer: this terminal is 79×25; the viewer needs at least 80×24

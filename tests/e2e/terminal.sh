@@ -60,12 +60,49 @@ wait_row 0 "doc.txt"
 expect_match "$(row 1)" "line " "the whole screen after fg"
 expect_match "$(row 24)" "Esc=Quit" "the status row after fg"
 keys Escape Escape  # the first ends the run, the second quits
-wait_row 23 "$ "
+wait_row 24 "$"  # the cleared status row, its blanks trimmed by capture-pane
 keys -l "echo viewer ended \$?; stty -a >$WORK/stty.after"  # $? of fg is the viewer's
 keys Enter
 wait_for "viewer ended 0"
 grep -q -- ' echo ' "$WORK/stty.after" || grep -q -- ' echo$' "$WORK/stty.after" || fail "echo is off after exit"
 grep -q -- ' icanon' "$WORK/stty.after" || fail "icanon is off after exit"
+
+# Where the shell's prompt lands: on the cleared status row, as DOS's after its CR LF, never on
+# the last body row, however the viewer ends or stops, with or without the header row.
+printf '%s\n' "line 1" "line 2 ends it ~/Q" >"$WORK/quit.txt"
+"$BUILD/viewer-pack" -o "$WORK/quit.exe" "$WORK/quit.txt"
+for size in 80x25 80x24; do
+  width=${size%x*} height=${size#*x}
+  status=$((height - 1)) last=$((height - 2))  # the status row and the last body row
+  for how in Escape q C-c directive C-z; do
+    start "$width" "$height" "PS1='$ ' bash --norc -i"
+    wait_for "$"
+    if [[ $how == directive ]]; then
+      keys -l "$BUILD/viewer $WORK/quit.exe"
+      keys Enter
+      wait_row "$status" "$"
+      expect_eq "$(row $((2 - 25 + height)))" "line 2 ends it" "$size, ~/Q: the screen above stays"
+      continue
+    fi
+    keys -l "$BUILD/viewer $WORK/doc.exe"
+    keys Enter
+    wait_row "$status" "Row=0001"
+    keys "$how"
+    if [[ $how == C-z ]]; then
+      wait_for "Stopped"
+      # The shell's line feed scrolls the cleared status row up: nothing of the key help remains.
+      [[ $(screen) != *"PgDn,Home"* ]] || fail "$size, Ctrl+Z: the status row is still there under the shell's lines"
+      expect_match "$(screen)" "line 23 ═══" "$size, Ctrl+Z: the last body row stays"
+      keys -l "fg"
+      keys Enter
+      wait_row "$status" "Row=0001"
+      keys Escape
+    fi
+    wait_row "$status" "$"
+    expect_eq "$(cursor)" "2,$status" "$size, $how: the prompt on the status row"
+    expect_match "$(row "$last")" "line 23 " "$size, $how: the last body row stays"
+  done
+done
 
 # SIGTERM, SIGHUP and SIGINT: the terminal restored, the signal's own status.
 for sig in TERM HUP INT; do
@@ -87,6 +124,20 @@ expect_match "$header" $'\e[7m' "the header in reverse video"
 [[ $header != *$'\e[4'[0-7]m* ]] || fail "colours under NO_COLOR: $(printf %q "$header")"
 keys Escape
 wait_exit >/dev/null
+
+# Under NO_COLOR a cell whose colours differ stays readable: dark grey on black shows its text;
+# black on black stays blank.
+printf '%s\n' "~08dark grey on black" "~00black on black" "~07light grey" >"$WORK/grey.txt"
+"$BUILD/viewer-pack" -o "$WORK/grey.exe" "$WORK/grey.txt"
+for setting in "NO_COLOR=1" "TERM=vt100"; do
+  start 80 25 "$setting $BUILD/viewer $WORK/grey.exe"
+  wait_for "Row=0001"
+  expect_eq "$(row 1)" "dark grey on black" "$setting: colour 08"
+  expect_eq "$(row 2)" "" "$setting: colour 00"
+  expect_eq "$(row 3)" "light grey" "$setting: colour 07"
+  keys Escape
+  wait_exit >/dev/null
+done
 
 # A locale without UTF-8: the terminal's line drawing or ASCII, never mojibake. capture-pane
 # shows a line-drawing cell as the letter that selects it, between SO and SI.

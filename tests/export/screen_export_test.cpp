@@ -95,4 +95,49 @@ TEST(KeyNames, Parsing) {
   EXPECT_EQ(exports::parseKeyNames("F11").error, "F11");
 }
 
+TEST(KeyNames, TheNamesOtherToolsUseAreAliases) {
+  const std::vector<std::pair<const char*, const char*>> same = {
+      {"PageUp", "PgUp"}, {"PageDown", "PgDn"}, {"Escape", "Esc"},    {"Return", "Enter"},
+      {"Insert", "Ins"},  {"Delete", "Del"},    {"pagedown", "PGDN"}, {"ESCAPE", "esc"},
+  };
+  for (const auto& [alias, name] : same) {
+    const auto parsed = exports::parseKeyNames(alias);
+    EXPECT_EQ(parsed.error, "") << alias;
+    EXPECT_EQ(parsed.keys, exports::parseKeyNames(name).keys) << alias;
+  }
+}
+
+TEST(KeyNames, TypedCharactersBeyondAsciiAreTheirCodePage437Bytes) {
+  struct Case {
+    const char* text;
+    std::vector<console::KeyEvent> keys;
+  };
+  const std::vector<Case> cases = {
+      {"'brûlée'", {{'b', 0x30}, {'r', 0x13}, {0x96, 0}, {'l', 0x26}, {0x82, 0}, {'e', 0x12}}},
+      {"é Ü", {{0x82, 0}, {0x9A, 0}}},  // one character alone is its key
+      {"'½°'", {{0xAB, 0}, {0xF8, 0}}},
+      {"'€'", {{0, 0}}},        // no code page 437 form: a key that types nothing, as at the terminal
+      {"'\xE9'", {{0xE9, 0}}},  // a byte that is not UTF-8 (Latin-1's é) stands for itself
+  };
+  for (const Case& c : cases) {
+    const auto parsed = exports::parseKeyNames(c.text);
+    EXPECT_EQ(parsed.error, "") << c.text;
+    EXPECT_EQ(parsed.keys, c.keys) << c.text;
+  }
+  EXPECT_EQ(exports::parseKeyNames("\xC3").keys, (std::vector<console::KeyEvent>{{0xC3, 0}}));  // alone, too
+  EXPECT_EQ(exports::parseKeyNames("éé").error, "éé");  // two characters are no name
+}
+
+TEST(KeyNames, TheErrorNamesTheWordAndListsTheNames) {
+  const std::string error = exports::keyNamesError(exports::parseKeyNames("PgDn PageUpp Esc"));
+  EXPECT_EQ(error.rfind("\"PageUpp\" names no key; the keys are ", 0), 0u) << error;
+  for (const char* name : {"Esc (Escape)", "Enter (Return)", "Space", "Tab", "Backspace", "Up", "Down", "Left", "Right",
+                           "Home", "End", "PgUp (PageUp)", "PgDn (PageDown)", "Ins (Insert)", "Del (Delete)",
+                           "F1 to F10", "Ctrl+A to Ctrl+Z", "Alt+A to Alt+Z", "'text'"})
+    EXPECT_NE(error.find(name), std::string::npos) << name;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+  EXPECT_EQ(exports::keyNamesError(exports::parseKeyNames("F1 'abc")), "\"'abc\" has no closing quote");
+  EXPECT_EQ(exports::keyNamesError(exports::parseKeyNames("F1 'abc'")), "");
+}
+
 }  // namespace

@@ -56,10 +56,20 @@ inline const std::vector<std::string> vocabulary = {"--extract",
                                                     "mz",
                                                     "native",
                                                     "badtrailer",
-                                                    "viewerprog"};
+                                                    "viewerprog",
+                                                    "--translit",
+                                                    "-q",
+                                                    "--all"};
 
 inline void put(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A file that passes for a viewer program: it carries the mark.
+inline std::string pretendViewer() {
+  return "\x7f"
+         "ELF a pretend viewer " +
+         document::viewerMark();
 }
 
 inline std::string imageOf(const std::string& text) {
@@ -114,9 +124,7 @@ inline void writeInputs(const std::string& content) {
   put("unreadable", "secret\n");
   ::chmod("unreadable", 0);
   put("image.exe", imageOf("an image\n"));
-  put("viewerprog",
-      "\x7f"
-      "ELF a pretend viewer");
+  put("viewerprog", pretendViewer());
   put("regular", content);
   put("mz", "MZ" + content);
   const std::string image = imageOf(content);

@@ -25,9 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return false;
   };
   if (!named("regular") && testing_support::readAll("regular") != content) std::abort();
-  if (!named("viewerprog") && testing_support::readAll("viewerprog") !=
-                                  "\x7f"
-                                  "ELF a pretend viewer")
+  if (!named("viewerprog") && testing_support::readAll("viewerprog") != command_line_fuzz::pretendViewer())
     std::abort();
   return 0;
 }

@@ -43,7 +43,11 @@ class RecordingFiles : public output::FileLayer {
     return {};
   }
   int create(const std::string& name) override { return name.empty() ? -1 : open(); }
-  int openReadWrite(const std::string&) override { return -1; }
+  int openExisting(const std::string&) override { return -1; }
+  std::optional<vocab::FileId> ownProgram() override { return std::nullopt; }
+  bool mayWrite(const std::string&) override { return true; }
+  bool setOwner(int, uid_t, gid_t) override { return true; }
+  bool reserve(int, off_t, off_t) override { return true; }
   int createTemporary(const std::string& beside, std::string& path) override {
     path = beside + ".tmp" + std::to_string(next_);
     temporaries_.insert(path);
@@ -72,7 +76,7 @@ class RecordingFiles : public output::FileLayer {
   void remove(const std::string& path) override {
     if (temporaries_.erase(path) != 1) std::abort();
   }
-  bool spool(const std::string&, const std::string& text) override {
+  bool spool(const std::string&, const std::string& text, const output::StopWaiting&) override {
     if (text != charset::toUtf8({reinterpret_cast<const uint8_t*>(text_.data()), text_.size()})) std::abort();
     return true;
   }

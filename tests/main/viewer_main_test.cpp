@@ -29,6 +29,17 @@ Ran viewer(const std::vector<std::string>& args, const std::string& input = "") 
   return testing_support::runMain(viewer_main::viewerMain, args, input);
 }
 
+// The viewer with these descriptors as standard input and output: its status and standard error.
+Ran viewerOn(const std::vector<std::string>& args, int in, int out) {
+  const int err = ::memfd_create("err", 0);
+  Ran ran;
+  ran.status = viewer_main::viewerMain(args, {in, out, err});
+  char buffer[512] = {};
+  if (::pread(err, buffer, sizeof buffer - 1, 0) > 0) ran.err = buffer;
+  ::close(err);
+  return ran;
+}
+
 std::string imageOf(const std::string& text, const std::string& title = "T") {
   const auto image = pack::buildImage(title, pack::prepareText(std::vector<uint8_t>(text.begin(), text.end())).text);
   return {image.begin(), image.end()};
@@ -76,7 +87,14 @@ TEST(ViewerCommandLine, OptionCombinations) {
       {{"--extract", "--utf8", doc}, 0, ""},
       {{"--extract", "--tabs", "4", "--cp437", "--plain", "--title", "x", text}, 0, ""},
       {{"--export", "txt", "--keys", "PgDn", "-o", f.path("out.txt"), doc}, 0, ""},
-      {{"--export", "txt", "--keys", "PgDn Bogus", doc}, 1, "--keys: \"Bogus\" names no key"},
+      // A key name is part of the command line: a wrong one is a usage error, before any file is read.
+      {{"--export", "txt", "--keys", "PgDn Bogus", doc},
+       2,
+       "--keys: \"Bogus\" names no key; the keys are Esc (Escape), "},
+      {{"--export", "web", "--keys", "PageUpp", "no-such-file"},
+       2,
+       "PgUp (PageUp), PgDn (PageDown), Ins (Insert), Del"},
+      {{"--export", "png", "--keys", "F1 'open", doc}, 2, "--keys: \"'open\" has no closing quote"},
   };
   for (const Case& c : cases) {
     const Ran ran = viewer(c.args);
@@ -184,15 +202,39 @@ TEST(ViewerCommandLine, StandardInput) {
   EXPECT_NE(titled.out.substr(0, 81).find("standard input"), std::string::npos) << titled.out;
 }
 
-// Standard output is no terminal here: the viewer writes the text as --extract --utf8 does.
-TEST(ViewerCommandLine, NotATerminalWritesTheText) {
+// Standard output is no terminal here: the viewer writes every line as the pages draw it, as
+// --export txt --all does, while --extract keeps the text block as it is.
+TEST(ViewerCommandLine, NotATerminalWritesTheLinesAsDrawn) {
   Files f;
   const Ran ran = viewer({f.path("doc.exe")});
   EXPECT_EQ(ran.status, 0) << ran.err;
-  EXPECT_EQ(ran.out, "one\ntwo ~1Ecolour\n");
+  EXPECT_EQ(ran.out, "one\ntwo colour\n");
+  EXPECT_EQ(ran.err, "");
+  const std::string marked =
+      "~/H{Header}~1Eone ~/Osecret~/N two ~#1three~/W\n"
+      "~~ ~{ ~/X{ls} ~/F{foot}four ~/Onone of this\n"
+      "~/Nfive\t\xDB\n";
+  writeFile(f.path("marked.exe"), imageOf(marked));
+  const std::string drawn =
+      "one        two three\n"
+      "~ {  four\n"
+      "five\xE2\x97\x8B\xE2\x96\x88\n";  // the tab and 0xDB as their glyphs
+  const Ran piped = viewer({f.path("marked.exe")});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, drawn);
+  const Ran all = viewer({"--export", "txt", "--all", f.path("marked.exe")});
+  EXPECT_EQ(all.out, drawn);
+  EXPECT_EQ(viewer({"--extract", "--utf8", f.path("marked.exe")}).out,
+            "~/H{Header}~1Eone ~/Osecret~/N two ~#1three~/W\n~~ ~{ ~/X{ls} ~/F{foot}four ~/Onone of this\n"
+            "~/Nfive\t\xE2\x96\x88\n");
   const Ran own = viewer({});
   EXPECT_EQ(own.status, 0);
-  EXPECT_EQ(own.out.substr(0, 4), "~1F\n");  // the built-in tour
+  EXPECT_EQ(own.out.find("~1F"), std::string::npos);  // the built-in tour, its markup read
+  EXPECT_EQ(own.out, viewer({"--export", "txt", "--all"}).out);
+  for (const std::string format : {"ansi", "png", "web"}) {
+    const Ran refused = viewer({"--export", format, "--all", f.path("doc.exe")});
+    testing_support::expectOutcome(refused, {format}, 2, "--all goes with --export html or txt");
+  }
 }
 
 // A header the DOS build would refuse is shown here, with a warning on standard error.
@@ -259,14 +301,10 @@ TEST(ViewerCommandLine, StandardOutputFull) {
   Files f;
   const int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
-  const int err = ::memfd_create("err", 0);
-  const std::vector<std::string> args = {"--extract", f.path("doc.exe")};
-  EXPECT_EQ(viewer_main::viewerMain(args, {STDIN_FILENO, full, err}), 1);
-  char buffer[200] = {};
-  EXPECT_GT(::pread(err, buffer, sizeof buffer - 1, 0), 0);
-  EXPECT_STREQ(buffer, "viewer: standard output: cannot write: No space left on device\n");
+  const Ran ran = viewerOn({"--extract", f.path("doc.exe")}, STDIN_FILENO, full);
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "viewer: standard output: cannot write: No space left on device\n");
   ::close(full);
-  ::close(err);
 }
 
 TEST(ViewerCommandLine, MessagesShowControlCharactersEscaped) {
@@ -305,15 +343,153 @@ TEST(ViewerCommandLine, TextsAsViewerPackPacksThem) {
     EXPECT_NE(row0.find(c.row0), std::string::npos) << row0;
     EXPECT_EQ(rest.substr(0, rest.find('\n')), c.row1);
   }
-  writeFile(f.path("euro.txt"), "\xE2\x82\xAC and \xE2\x82\xAC\n");
-  const Ran euro = viewer({f.path("euro.txt")});
-  EXPECT_EQ(euro.status, 1);
-  EXPECT_TRUE(oneCleanLine(euro.err)) << euro.err;
-  EXPECT_NE(euro.err.find("euro.txt:1:1: U+20AC \xE2\x82\xAC has no code page 437 form (and 1 more"), std::string::npos)
-      << euro.err;
   const Ran title = viewer({"--title", "\xE2\x82\xAC", utf8});
   EXPECT_EQ(title.status, 2);
   EXPECT_NE(title.err.find("the title: U+20AC"), std::string::npos) << title.err;
+}
+
+// A character with no code page 437 form is shown as a stand-in, and counted once the text is shown.
+TEST(ViewerCommandLine, StandInsForCharactersWithoutAForm) {
+  Files f;
+  writeFile(f.path("stand.txt"),
+            "\xE2\x82\xAC"
+            "5 2\xC3\x97"
+            "3 wait\xE2\x80\xA6 \xE2\x80\x9Cq\xE2\x80\x9D caf\xC3\xA9 \xCF\x80\n"
+            "\xF0\x9F\x98\x80 \xCB\x9C"
+            "1E \xE2\x80\xAE\n");
+  const Ran ran = viewer({"--export", "txt", f.path("stand.txt")});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  // glibc's transliteration where it has one (the e and pi are code page 437's own); '?' where it
+  // has none, and for the small tilde, whose '~' would start markup.
+  EXPECT_NE(ran.out.find("\nEUR5 2x3 wait... \"q\" caf\xC3\xA9 \xCF\x80\n? ?1E ?\n"), std::string::npos) << ran.out;
+  EXPECT_EQ(ran.err, "viewer: replaced 8 characters not in code page 437 (see viewer-pack --check)\n");
+  writeFile(f.path("one.txt"), "\xE2\x82\xAC\n");
+  const Ran piped = viewer({f.path("one.txt")});
+  EXPECT_EQ(piped.out, "EUR\n");
+  EXPECT_EQ(piped.err, "viewer: replaced 1 character not in code page 437 (see viewer-pack --check)\n");
+  EXPECT_EQ(viewer({"--extract", f.path("one.txt")}).out, "EUR\r\n");
+  EXPECT_EQ(viewer({f.path("notes.txt")}).err, "");  // nothing replaced, nothing said
+}
+
+// NUL bytes in the first 8 KB make a file a program or data: refused, unless --cp437 asks for it.
+TEST(ViewerCommandLine, BinaryFilesAreNotTexts) {
+  Files f;
+  std::string damaged = imageOf("an image\n");
+  damaged[1] = 'X';  // the signature damaged: what is left is no text either
+  writeFile(f.path("damaged.exe"), damaged);
+  writeFile(f.path("elf"), std::string("\x7f"
+                                       "ELF\x02\x01\x01\0\0\0code",
+                                       14));
+  writeFile(f.path("late"), std::string(8192, 'x') + '\0' + "\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{f.path("damaged.exe")}, "", 1, "damaged.exe: not a document image, and not text"},
+      {{"--export", "txt", f.path("elf")}, "", 1, "elf: not a document image, and not text"},
+      {{"--extract", "--utf8", f.path("elf")}, "", 1, "elf: not a document image, and not text"},
+      {{"--utf8", f.path("elf")}, "", 1, "elf: not a document image, and not text"},
+      {{"-"}, std::string("a\0b\n", 4), 1, "standard input: not a document image, and not text"},
+      {{"--cp437", "--export", "txt", f.path("elf")}, "", 0, ""},
+      {{"--cp437", "-"}, std::string("a\0b\n", 4), 0, ""},
+      {{f.path("late")}, "", 0, ""},  // beyond the first 8 KB, as grep and less look
+  };
+  for (const Case& c : cases) {
+    const Ran ran = testing_support::runMain(viewer_main::viewerMain, c.args, c.input);
+    testing_support::expectOutcome(ran, c.args, c.status, c.message);
+  }
+  // A lone CR, which programs hold and viewer-pack refuses, ends a line of what is shown.
+  writeFile(f.path("cr"), std::string("\x7f"
+                                      "ELF\0\r\x01\rtwo\r\n",
+                                      13));
+  EXPECT_EQ(viewer({"--cp437", f.path("cr")}).out,
+            "\xE2\x8C\x82"
+            "ELF\n\xE2\x98\xBA\ntwo\n");
+  EXPECT_EQ(viewer({"--extract", "--cp437", f.path("cr")}).out, std::string("\x7f"
+                                                                            "ELF\0\r\n\x01\r\ntwo\r\n",
+                                                                            15));
+  const Ran shown = viewer({"--cp437", "--export", "txt", f.path("elf")});
+  EXPECT_NE(shown.out.find("\n\xE2\x8C\x82"
+                           "ELF\xE2\x98\xBB\xE2\x98\xBA\xE2\x98\xBA   code\n"),
+            std::string::npos)
+      << shown.out;
+}
+
+// A text shown as it comes has tab stops every 8 columns unless --tabs says; --extract and
+// viewer-pack keep the byte 0x09 unless --tabs says.
+TEST(ViewerCommandLine, TabsOfATextShown) {
+  Files f;
+  writeFile(f.path("tabs.txt"), "a\tb\tc\n12345678\tx\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;  // what is written, or the start of it
+  };
+  const std::vector<Case> cases = {
+      {{f.path("tabs.txt")}, "a       b       c\n12345678        x\n"},
+      {{"--tabs", "4", f.path("tabs.txt")}, "a   b   c\n12345678    x\n"},
+      {{"--export", "txt", "--all", f.path("tabs.txt")}, "a       b       c\n"},
+      {{"--extract", f.path("tabs.txt")}, "a\tb\tc\r\n"},
+      {{"--extract", "--tabs", "2", f.path("tabs.txt")}, "a b c\r\n"},
+  };
+  for (const Case& c : cases) {
+    const Ran ran = viewer(c.args);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out.substr(0, c.shown.size()), c.shown) << c.args.front();
+  }
+  const Ran screen = viewer({"--export", "txt", f.path("tabs.txt")});
+  EXPECT_NE(screen.out.find("\na       b       c\n"), std::string::npos) << screen.out;
+  ASSERT_EQ(testing_support::runMain(pack::packMain, {"-q", "-o", f.path("tabs.exe"), f.path("tabs.txt")}).status, 0);
+  EXPECT_EQ(viewer({"--extract", f.path("tabs.exe")}).out, "a\tb\tc\r\n12345678\tx\r\n");
+}
+
+// The tour's key table: the arrow keys' row keeps the columns of the row above it.
+TEST(ViewerCommandLine, TheToursKeyTableLinesUp) {
+  const std::string screen = viewer({"--export", "txt"}).out;
+  std::vector<std::u32string> rows;
+  std::u32string row;
+  for (const char c : screen) {  // a cell for each character: its lead byte stands for it
+    const auto b = static_cast<uint8_t>(c);
+    if (b == '\n') {
+      rows.push_back(row);
+      row.clear();
+    } else if (b < 0x80 || b >= 0xC0) {
+      row.push_back(b);
+    }
+  }
+  const auto pages =
+      std::find_if(rows.begin(), rows.end(), [](const std::u32string& r) { return r.find(U"PgDn") != r.npos; });
+  ASSERT_TRUE(pages != rows.end() && pages + 1 != rows.end());
+  // Where each column of the table starts: after a run of two blanks or more.
+  const auto columns = [](const std::u32string& r) {
+    std::vector<size_t> starts;
+    for (size_t c = 2; c < r.size(); ++c)
+      if (r[c] != ' ' && r[c - 1] == ' ' && r[c - 2] == ' ') starts.push_back(c);
+    return starts;
+  };
+  EXPECT_EQ(columns(*(pages + 1)), columns(*pages));
+}
+
+// "viewer -" with a terminal on standard input refuses at once instead of waiting for a document.
+TEST(ViewerCommandLine, StandardInputThatIsATerminal) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-"}, {"--extract", "-"}, {"--export", "png", "-"}}) {
+    const int out = ::memfd_create("out", 0);
+    const Ran ran = viewerOn(args, terminal, out);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "viewer: standard input is a terminal; pipe a document in, or name a FILE\n");
+    ::close(out);
+  }
+  ::close(terminal);
+  ::close(master);
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "support/test_document.h"
 
@@ -71,6 +76,72 @@ TEST(Process, TermAndHupGoToTheProgramAndThenToTheViewersOwnHandler) {
       EXPECT_EQ(after.sa_handler, record) << name;  // the viewer's disposition is back
     }
   }
+}
+
+// Whether `path` comes to exist within 20 s.
+bool within20s(const std::string& path) {
+  for (int k = 0; k < 400; ++k) {
+    if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::string firstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+TEST(Process, TermReachesWhatTheCommandStarted) {
+  // The viewer as a shell's job, leading its process group; and as a script's child, sharing the
+  // group with the script, which must not be signalled.
+  for (bool leader : {true, false}) {
+    Scratch scratch;
+    const std::string pidFile = scratch.path("pid");
+    const pid_t viewer = ::fork();
+    if (viewer == 0) {
+      if (leader) ::setpgid(0, 0);
+      output::runProgram({"/bin/sh", "-c", "sleep 1000 & echo $! > " + pidFile + "; kill -TERM $PPID; wait"},
+                         Streams::terminal);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(viewer, &status, 0), viewer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << leader;  // and this process lives on
+    ASSERT_TRUE(within20s(pidFile)) << leader;
+    const std::string sleeper = "/proc/" + firstLine(pidFile) + "/stat";
+    bool ended = false;  // gone, or ended and not yet reaped by its new parent
+    for (int k = 0; k < 400 && !ended; ++k) {
+      ended = !fs::exists(sleeper) || firstLine(sleeper).find(") Z") != std::string::npos;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(ended) << "the command's child still runs; leader " << leader;
+    if (!ended) ::kill(std::stoi(firstLine(pidFile)), SIGKILL);
+  }
+}
+
+TEST(Process, TheSpoolersWaitEndsWhenAskedAndTheJobGoesOn) {
+  Scratch scratch;
+  const std::string gate = scratch.path("gate");
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  alarm(30);  // a viewer that waits for the spooler would otherwise hang the test
+  // More than a pipe holds, to a spooler that reads it only once the gate opens.
+  const std::string text(300000, 'p');
+  int looks = 0;
+  const int status = output::runProgram(
+      {"/bin/sh", "-c", "read go < " + gate + "; cat > " + scratch.path("job") + "; touch " + scratch.path("done")},
+      Streams::piped, text, [&] { return ++looks == 3; });
+  alarm(0);
+  EXPECT_EQ(status, output::StillRunning);
+  EXPECT_EQ(looks, 3);
+  EXPECT_FALSE(fs::exists(scratch.path("done")));
+  std::ofstream(gate) << "go\n";  // the job goes on, and gets every byte
+  ASSERT_TRUE(within20s(scratch.path("done")));
+  EXPECT_EQ(readAll(scratch.path("job")), text);
+  // Without a way to stop, the wait lasts until the spooler ends.
+  EXPECT_EQ(output::runProgram({"/bin/sh", "-c", "sleep 0.2; exit 3"}, Streams::piped, "", {}), 3);
 }
 
 TEST(Process, AProgramSeesNoneOfTheViewersDescriptors) {

@@ -147,4 +147,20 @@ TEST(RunCommand, ADocumentFromAFileRunsNothingUnlessAllowed) {
   EXPECT_EQ(s.rowStart(1, 12), "before after");  // consumed with its argument, and drawing goes on
 }
 
+TEST(RunCommand, EachSkippedCommandIsCountedOnce) {
+  const std::string doc = "one ~/X{true} two ~/X{true}\n" + testing_support::numberedLines(40) + "~/X{true} ~/X " +
+                          "~/X{" + std::string(200, 'x') + "}\n";
+  // Drawn, paged away, drawn again: the top page's two commands count once each, the third too;
+  // the one without braces is no command, and the one too long would not run with them allowed.
+  Session skipped(doc, {.commandsAllowed = false});
+  skipped.press({keys::PgDn, keys::PgUp, keys::End, keys::Home});
+  skipped.run();
+  EXPECT_EQ(skipped.viewer.renderer.skippedCommands(), 3u);
+  EXPECT_EQ(skipped.console.childRuns(), 0);
+
+  Session none("no commands here\n", {.commandsAllowed = false});
+  none.run();
+  EXPECT_EQ(none.viewer.renderer.skippedCommands(), 0u);
+}
+
 }  // namespace

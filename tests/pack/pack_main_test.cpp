@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "document/appended.h"
 #include "support/command_line.h"
 #include "support/test_document.h"
 
@@ -62,9 +63,11 @@ TEST(PackCommandLine, NeverOverwritesItsInput) {
   const std::string readme = s.path("README"), x = s.path("x.exe"), viewerCopy = s.path("viewer");
   writeFile(readme, "read me\n");
   writeFile(x, "a text named x.exe\n");
-  writeFile(viewerCopy,
-            "\x7f"
-            "ELF pretend viewer");
+  const std::string pretend =
+      "\x7f"
+      "ELF pretend viewer " +
+      document::viewerMark();
+  writeFile(viewerCopy, pretend);
   std::filesystem::create_hard_link(readme, s.path("hard"));
   std::filesystem::create_symlink(readme, s.path("soft"));
   struct Case {
@@ -86,9 +89,7 @@ TEST(PackCommandLine, NeverOverwritesItsInput) {
   }
   EXPECT_EQ(readAll(readme), "read me\n");
   EXPECT_EQ(readAll(x), "a text named x.exe\n");
-  EXPECT_EQ(readAll(viewerCopy),
-            "\x7f"
-            "ELF pretend viewer");
+  EXPECT_EQ(readAll(viewerCopy), pretend);
   const Ran native = pack({"--native", "--viewer", viewerCopy, "-o", s.path("readme-program"), readme});
   EXPECT_EQ(native.status, 0) << native.err;
 }
@@ -148,6 +149,89 @@ TEST(PackCommandLine, CheckListsCommands) {
   EXPECT_NE(tooLong.out.find(":31:1: a command of 200 bytes will not run"), std::string::npos) << tooLong.out;
   const Ran plain = pack({"--check", "--plain", s.path("long.txt")});
   EXPECT_EQ(plain.status, 0) << plain.out;  // as plain text, the same bytes run nothing
+}
+
+// Whenever it packs, viewer-pack tells the author what --check would, on standard error; -q not.
+TEST(PackCommandLine, PackingReportsWhatCheckFinds) {
+  Scratch s;
+  const std::string text = s.path("settings.txt"), out = s.path("settings.exe"), viewer = s.path("viewer");
+  writeFile(viewer, "code " + document::viewerMark());
+  writeFile(text, "Settings are kept in ~/.disktool\n~/X{ls}\n");
+  const Ran check = pack({"--check", text});
+  EXPECT_EQ(check.status, 1);
+  ASSERT_NE(check.out.find(text + ":1:22: "), std::string::npos) << check.out;
+  ASSERT_NE(check.out.find(text + ":2:1: note: the command \"ls\""), std::string::npos) << check.out;
+  struct Case {
+    std::vector<std::string> extra;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{}, check.out},
+      {{"--native", "--viewer", viewer}, check.out},
+      {{"-q"}, ""},
+      {{"--plain"}, ""},  // no markup, nothing to find
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(out);
+    std::vector<std::string> args = c.extra;
+    args.insert(args.end(), {"-o", out, text});
+    const Ran ran = pack(args);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_TRUE(std::filesystem::exists(out));
+  }
+  EXPECT_EQ(pack({"--check", "-q", text}).status, 2);  // -q goes with packing
+}
+
+// --translit packs what would be refused, with the stand-ins the viewer shows, and lists them.
+TEST(PackCommandLine, TranslitPacksWithStandIns) {
+  Scratch s;
+  writeFile(s.path("euro.txt"),
+            "price \xE2\x82\xAC"
+            "5, 2\xC3\x97"
+            "3\n");
+  const Ran refused = pack({"-o", s.path("euro.exe"), s.path("euro.txt")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(s.path("euro.exe")));
+  const Ran ran = pack({"--translit", "-o", s.path("euro.exe"), s.path("euro.txt")});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, s.path("euro.txt") + ":1:7: U+20AC \xE2\x82\xAC has no code page 437 form; stands as \"EUR\"\n" +
+                         s.path("euro.txt") + ":1:12: U+00D7 \xC3\x97 has no code page 437 form; stands as \"x\"\n");
+  const std::string image = readAll(s.path("euro.exe"));
+  EXPECT_NE(image.find("price EUR5, 2x3\r\n"), std::string::npos);
+  EXPECT_EQ(pack({"--translit", "-q", "-o", s.path("quiet.exe"), s.path("euro.txt")}).err, "");
+  EXPECT_EQ(pack({"--check", "--translit", s.path("euro.txt")}).status, 2);  // --check lists them as faults
+}
+
+// --viewer takes a viewer program only: one that carries the viewer mark.
+TEST(PackCommandLine, TheViewerMustBeAViewer) {
+  Scratch s;
+  writeFile(s.path("notes.txt"), "notes\n");
+  writeFile(s.path("ls"),
+            "\x7f"
+            "ELF some other program");
+  std::string mark = document::viewerMark();
+  writeFile(s.path("nearly"),
+            "\x7f"
+            "ELF " +
+                mark.substr(0, mark.size() - 1));
+  writeFile(s.path("viewer"),
+            "\x7f"
+            "ELF " +
+                mark + " code");
+  for (const std::string refused : {"ls", "nearly"}) {
+    const Ran ran = pack({"--native", "--viewer", s.path(refused), "-o", s.path("out"), s.path("notes.txt")});
+    testing_support::expectOutcome(ran, {refused}, 1,
+                                   s.path(refused) + ": not a viewer program (no viewer mark in it)");
+    EXPECT_FALSE(std::filesystem::exists(s.path("out")));
+  }
+  const Ran ran = pack({"--native", "--viewer", s.path("viewer"), "-o", s.path("out"), s.path("notes.txt")});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(readAll(s.path("out")).substr(0, 4 + mark.size() + 5 + 1),
+            "\x7f"
+            "ELF " +
+                mark + " code");
 }
 
 }  // namespace

@@ -102,6 +102,22 @@ TEST(Directives, WaitDiscardsKeysTypedAhead) {
   EXPECT_EQ(s.rowStart(1, 8), "top rest");
 }
 
+TEST(Directives, WaitKeepsKeysPressedAsTheViewerAsks) {
+  // The same two keys, queued before the page is drawn: a keyboard's buffer loses them to the
+  // wait, a reader who presses each when asked gives the first to the wait and the second to
+  // the main loop.
+  for (const auto arrival : {console::VirtualConsole::Arrival::TypedAhead, console::VirtualConsole::Arrival::AsAsked}) {
+    const bool asAsked = arrival == console::VirtualConsole::Arrival::AsAsked;
+    Session s("top ~/Wrest\nsecond\n");
+    s.console.setArrival(arrival);
+    s.press({keys::typed('x'), keys::Esc});
+    s.run();
+    EXPECT_EQ(s.ended, asAsked);
+    EXPECT_EQ(s.rowStart(1, 8), asAsked ? "top rest" : "top     ");
+    EXPECT_EQ(s.console.keysLeft(), 0u);
+  }
+}
+
 TEST(Directives, Quit) {
   Session s(numberedLines(3) + "ab~/Qcd\n" + numberedLines(30));
   s.run();
@@ -247,6 +263,26 @@ TEST(Directives, DrawingsThatMeetThemselvesEndInAKeyRead) {
     EXPECT_FALSE(s.console.spun()) << c.name;
     EXPECT_EQ(s.console.childRuns(), c.commandRuns) << c.name;
     EXPECT_EQ(s.viewer.view.pendingAnchor, 0) << c.name;
+  }
+}
+
+TEST(Directives, AChainOfRedrawsThatNeverComesBackEndsInAKeyRead) {
+  // Each page's search leads to the next line, a view not yet drawn: past 512 full redraws
+  // since the last key the next one the document starts is held, as the DOS build holds it.
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "~/{z}\n";
+  for (const int keysBefore : {0, 1}) {
+    Session s(text);
+    if (keysBefore) s.press(keys::End);  // the count starts again at the key: 23 views to the end, 489 from line 1
+    std::string status;
+    s.console.beforeKey = [&](int read) {
+      if (read == keysBefore) status = s.row(24).substr(63, 8);
+    };
+    s.press(keys::Esc);
+    s.run();
+    EXPECT_TRUE(s.ended);
+    EXPECT_EQ(status, keysBefore ? "Row=0491" : "Row=0513");
+    EXPECT_LT(s.console.now(), 1u);
   }
 }
 

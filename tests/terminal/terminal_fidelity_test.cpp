@@ -10,6 +10,8 @@
 #include <vterm.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -36,6 +38,7 @@ struct Scenario {
 struct Result {
   int comparisons = 0;
   std::vector<std::string> divergences;
+  VTermPos exitCursor{-1, -1};  // where the cursor rests once the viewer has ended
 };
 
 class Harness {
@@ -131,6 +134,8 @@ class Harness {
       changed_.notify_all();
     }
     viewerThread.join();
+    pump(20);
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &result.exitCursor);
     vterm_free(vt);
     close(master);
     close(slave);
@@ -155,8 +160,9 @@ class Harness {
         if (noColor_) {
           expectReverse = bg == 7 && (fg & 7) == 0;
           expectUnderline = !expectReverse && (fg & 7) == 1 && bg == 0;
-          if (!expectReverse && !expectUnderline && (fg & 7) == 0 && bg == 0) glyph = U' ';
-          expectBold = fg & 8;
+          // Only black on black is blank; dark grey on black is plain text.
+          if (fg == 0 && bg == 0) glyph = U' ';
+          expectBold = (fg & 8) && !(fg == 8 && bg == 0);
         } else if (eightColours && bg == 0 && (fg & 7) == 0) {
           expectFg = 7;
           expectBg = 0;
@@ -251,12 +257,20 @@ std::vector<Scenario> scenarios() {
   };
 }
 
+// Every scenario ends by quitting: the cursor then rests at the start of the status row (the
+// bottom row), where the shell's prompt goes, not on the last body row above it.
+void expectPromptRow(const Result& result, int rows, const std::string& name) {
+  EXPECT_EQ(result.exitCursor.row, rows - 1) << name;
+  EXPECT_EQ(result.exitCursor.col, 0) << name;
+}
+
 void runAll(const char* term, bool noColor) {
   for (const auto& scenario : scenarios()) {
     Harness harness(term, noColor);
     const Result result = harness.run(scenario);
     EXPECT_GT(result.comparisons, static_cast<int>(scenario.keys.size()) / 2) << term << ": " << scenario.name;
     for (const auto& d : result.divergences) ADD_FAILURE() << term << ": " << scenario.name << ": " << d;
+    expectPromptRow(result, 25, scenario.name);
   }
 }
 
@@ -269,6 +283,7 @@ TEST(TerminalFidelity, TwentyFourRows) {
     const Result result = harness.run(scenario);
     EXPECT_GT(result.comparisons, static_cast<int>(scenario.keys.size()) / 2) << scenario.name;
     for (const auto& d : result.divergences) ADD_FAILURE() << "80x24: " << scenario.name << ": " << d;
+    expectPromptRow(result, 24, scenario.name);
     if (scenario.name == "header and footer") {
       EXPECT_EQ(harness.title, "A new header");
     } else if (scenario.name == "every byte") {
@@ -311,6 +326,39 @@ TEST(TerminalConsole, EndingDisarmsTheSignalHandlers) {
   EXPECT_EQ(fcntl(slave, F_GETFD), 0);
   close(master);
   close(slave);
+}
+
+// A TERM the viewer cannot use is named in the refusal as what the terminfo lookup found, and
+// its bytes never drive the terminal: C0 and C1 controls, raw or in UTF-8, are shown escaped.
+TEST(TerminalConsole, RefusalNamesWhatTheLookupFound) {
+  testing_support::Scratch scratch;
+  std::ofstream(scratch.path("entries.src")) << "viewer-printer|a hard-copy terminal,\n\thc, cols#80,\n"
+                                             << "viewer-blind|no cursor moves,\n\tam, cols#80, lines#24,\n";
+  ASSERT_EQ(std::system(("tic -x -o " + scratch.path("terminfo") + " " + scratch.path("entries.src")).c_str()), 0);
+  setenv("TERMINFO", scratch.path("terminfo").c_str(), 1);
+  const struct {
+    std::string term, said;
+  } cases[] = {
+      {"no-such-terminal", "TERM=no-such-terminal has no terminfo entry"},
+      {"viewer-printer", "TERM=viewer-printer is a hard-copy terminal"},
+      {"viewer-blind", "TERM=viewer-blind cannot place the cursor"},
+      {"csi\x9bJ", "TERM=csi\\x9bJ has no terminfo entry"},
+      {"csi\xC2\x9BJ\x1b[31m", "TERM=csiU+009BJ\\x1b[31m has no terminfo entry"},
+  };
+  for (const auto& c : cases) {
+    int master = -1, slave = -1;
+    winsize size{25, 80, 0, 0};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    setenv("TERM", c.term.c_str(), 1);
+    terminal::TerminalConsole terminal({.mouse = true, .input = slave, .output = slave});
+    EXPECT_EQ(terminal.getVideoMode(), console::mode::Unusable) << c.term;
+    EXPECT_EQ(terminal.refusal().rfind(c.said, 0), 0u) << terminal.refusal();
+    for (const char b : terminal.refusal())
+      EXPECT_FALSE(static_cast<uint8_t>(b) < 0x20 || static_cast<uint8_t>(b) == 0x9B) << terminal.refusal();
+    close(master);
+    close(slave);
+  }
+  unsetenv("TERMINFO");
 }
 
 }  // namespace

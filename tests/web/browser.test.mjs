@@ -51,6 +51,10 @@ for (const [name, image] of [['fixture', fixture], ['tour', tour]]) {
 }
 pages.pressed = join(work, 'pressed.html');
 run('viewer', ['--export', 'web', '--keys', "F1 Down 'x'", '-o', pages.pressed, tour]);
+const waiting = join(work, 'waiting.txt');
+writeFileSync(waiting, 'line one\nPress a key ~/W\nline three\n');
+pages.waited = join(work, 'waited.html');
+run('viewer', ['--export', 'web', '--keys', 'Space Esc', '-o', pages.waited, waiting]);
 
 let browser, page;
 const requests = [];
@@ -328,6 +332,14 @@ describe('the page in the browser', () => {
     assert.ok(text.split('\n')[24].startsWith('Esc=Quit,T=Write'));
   });
 
+  test('the keys of --export web are pressed as the viewer asks: a wait directive takes the first', async () => {
+    await open('waited');
+    await page.evaluate(() => window.viewer.idle());
+    const rows = rowsOf((await page.evaluate(() => window.viewer.screen())).cells);
+    assert.match(rows[3], /^line three/);
+    assert.equal(await page.evaluate(() => window.viewer.screen().state), 'ended');  // Esc, the second, quit
+  });
+
   test('a page whose document is damaged says why and takes no keys', async () => {
     const damaged = join(work, 'damaged.html');
     const garbage = gzipSync(Buffer.from('MZ and then nothing a document needs')).toString('base64');
@@ -352,7 +364,9 @@ describe('the page in the browser', () => {
       return {status: 0, message: ''};
     };
     assert.deepEqual(failing('viewer', ['--export', 'web', '--keys', 'PgDn Shove', fixture]),
-      {status: 1, message: 'viewer: --keys: "Shove" names no key\n'});
+      {status: 2, message: 'viewer: --keys: "Shove" names no key; the keys are Esc (Escape), Enter (Return), Space, Tab, ' +
+        'Backspace, Up, Down, Left, Right, Home, End, PgUp (PageUp), PgDn (PageDown), Ins (Insert), Del (Delete), ' +
+        "F1 to F10, Ctrl+A to Ctrl+Z, Alt+A to Alt+Z, any one character, and 'text' in quotes\n"});
     const denied = failing('viewer', ['--export', 'web', '-o', join(work, 'no', 'such', 'folder.html'), fixture]);
     assert.equal(denied.status, 1);
     assert.match(denied.message, /^viewer: .*folder\.html: cannot write: No such file or directory\n$/);

@@ -38,7 +38,8 @@ class RecordedFiles : public output::FileLayer {
     open_[next_] = {base, {}};
     return next_++;
   }
-  int openReadWrite(const std::string&) override { return -1; }
+  int openExisting(const std::string&) override { return -1; }
+  std::optional<vocab::FileId> ownProgram() override { return std::nullopt; }
   ssize_t write(int fd, const void* bytes, size_t count) override {
     const auto* p = static_cast<const uint8_t*>(bytes);
     open_[fd].bytes.insert(open_[fd].bytes.end(), p, p + count);
@@ -50,12 +51,13 @@ class RecordedFiles : public output::FileLayer {
     open_[fd].bytes.resize(static_cast<size_t>(length));
     return true;
   }
+  bool sync(int) override { return true; }
   bool close(int fd) override {
     closed.push_back(open_[fd]);
     open_.erase(fd);
     return true;
   }
-  bool spool(const std::string&, const std::string& text) override {
+  bool spool(const std::string&, const std::string& text, const output::StopWaiting&) override {
     prints.push_back(text);
     return true;
   }
@@ -105,6 +107,7 @@ int main(int argc, char** argv) {
   }
   console::VirtualConsole screen;
   screen.setTickBudget(TickBudget);
+  screen.setArrival(console::VirtualConsole::Arrival::AsAsked);  // as the page presses the keys it starts with
   std::string keyList = "[";
   for (int i = 2; i < argc; ++i) {
     const std::string group = argv[i];

@@ -1,9 +1,5 @@
-// The static page of a whole document. Each line is read with the rules the page drawing uses:
-// a doubled '~' shows one, "~{" shows the '{', "~#" and the byte after it show nothing (an
-// anchor when that byte is a digit), "~" and two hex digits set the colour, "~/" a directive;
-// of the directives only ~/O and ~/N (hide and show) change what is shown, and ~/H on the first
-// page the header row. The pages draw 80 cells of a line and never read past them, so what the
-// bytes beyond set is not carried on.
+// The static page of a whole document: the lines as the pages draw them (document_lines.cpp),
+// each run of one colour a span, each anchor an element id.
 #include "document_html.h"
 
 #include <algorithm>
@@ -15,23 +11,14 @@
 #include <vector>
 
 #include "charset/cp437.h"
+#include "document_lines.h"
 #include "export/screen_export.h"
 #include "frame/screen.h"
 #include "html_text.h"
-#include "render/renderer.h"
 
 namespace web {
 
 namespace {
-
-constexpr uint8_t CR = 0x0D, LF = 0x0A;
-
-uint8_t hexValue(uint8_t b) { return b <= '9' ? b - '0' : (b | 0x20) - 'a' + 10; }
-
-struct Style {
-  uint8_t attribute = vocab::DefaultTextAttribute;
-  bool hidden = false;
-};
 
 std::string className(uint8_t attribute) {
   char name[8];
@@ -45,13 +32,13 @@ std::string colour(uint8_t index) {
   return hex;
 }
 
-class Writer {
+class Writer : public LineSink {
  public:
   std::set<uint8_t> used;                                // the attributes that need a class
   std::vector<std::pair<uint8_t, std::string>> anchors;  // digit, id, in document order
 
   // One cell's glyph in `attribute`; runs of one attribute share a span.
-  void cell(uint8_t character, uint8_t attribute) {
+  void cell(uint8_t character, uint8_t attribute) override {
     if (attribute != open_) {
       close();
       used.insert(attribute);
@@ -62,11 +49,11 @@ class Writer {
     charset::appendGlyph(glyph, character);
     line_ += exports::escapeHtml(glyph);
   }
-  void blank() {
+  void blank() override {
     close();
     line_ += ' ';
   }
-  void anchor(uint8_t digit) {
+  void anchor(uint8_t digit) override {
     close();
     const int n =
         static_cast<int>(std::count_if(anchors.begin(), anchors.end(), [&](auto& a) { return a.first == digit; }));
@@ -74,12 +61,12 @@ class Writer {
     anchors.push_back({digit, id});
     line_ += "<a id=\"" + id + "\"></a>";
   }
-  std::string endLine() {
+  void endLine() override {
     close();
-    std::string line = std::move(line_);
+    body += line_ + "\n";
     line_.clear();
-    return line;
   }
+  std::string body;  // the lines so far
 
  private:
   void close() {
@@ -90,80 +77,15 @@ class Writer {
   int open_ = -1;
 };
 
-// The argument of a directive: the bytes up to '}' or CR, the terminator consumed.
-std::string readArgument(const document::DocumentImage& doc, uint32_t& p) {
-  std::string argument;
-  for (uint8_t b = doc.byteAt(p++); b != '}' && b != CR; b = doc.byteAt(p++)) argument += static_cast<char>(b);
-  return argument;
-}
-
-// One line from `p`; `style` carries from line to line as far as the 80 cells the page draws.
-// `header`, for a line of the first page, takes what its header directives write.
-std::string drawLine(const document::DocumentImage& doc, uint32_t p, Style& style, Writer& out,
-                     document::HeaderBuffer* header) {
-  Style carried = style;
-  int column = 0;
-  for (;;) {
-    uint8_t shown = doc.byteAt(p++);
-    if (shown == CR || shown == LF) break;
-    if (shown == '~') {
-      const uint8_t next = doc.byteAt(p);
-      if (next == '~') {
-        ++p;
-      } else if (next == '{') {
-        continue;
-      } else if (next == '/') {
-        ++p;
-        const uint8_t selector = doc.byteAt(p++);
-        if (selector == 'O') style.hidden = true;
-        if (selector == 'N') style.hidden = false;
-        if (selector == 'H' || selector == 'F' || selector == 'X') {
-          const std::string argument = doc.byteAt(p++) == '{' ? readArgument(doc, p) : std::string();
-          if (selector == 'H' && header && column < vocab::Columns) {
-            header->fill(' ');
-            std::copy_n(argument.begin(), std::min(argument.size(), header->size()), header->begin());
-          }
-        } else if (selector == '{') {
-          readArgument(doc, p);
-        }
-        continue;
-      } else if (next == '#') {
-        const uint8_t digit = doc.byteAt(p + 1);
-        if (digit >= '0' && digit <= '9') out.anchor(digit);
-        p += 2;
-        continue;
-      } else if (render::isHexDigit(next) && render::isHexDigit(doc.byteAt(p + 1))) {
-        style.attribute = static_cast<uint8_t>(hexValue(next) * 16 + hexValue(doc.byteAt(p + 1)));
-        p += 2;
-        continue;
-      } else if (render::isHexDigit(next)) {
-        continue;  // one hex digit only: the digit is shown next
-      }
-    }
-    if (style.hidden)
-      out.blank();
-    else
-      out.cell(shown, style.attribute);
-    if (++column == vocab::Columns) carried = style;  // the pages read no further: this carries on
-  }
-  if (column < vocab::Columns) carried = style;
-  style = carried;
-  return out.endLine();
-}
-
 }  // namespace
 
 std::string documentHtml(const document::DocumentImage& doc) {
   Writer out;
-  Style style;
-  if (doc.byteAt(0) == '~' && render::isHexDigit(doc.byteAt(1)) && render::isHexDigit(doc.byteAt(2)))
-    style.attribute = static_cast<uint8_t>(hexValue(doc.byteAt(1)) * 16 + hexValue(doc.byteAt(2)));
-  const uint8_t pageAttribute = style.attribute;
+  const DrawnDocument drawn = drawEveryLine(doc, out);
+  const uint8_t pageAttribute = drawn.pageAttribute;
+  const std::string& body = out.body;
   document::DocumentImage shown = doc;  // the header row as the first page leaves it
-  std::string body;
-  for (int line = 0; line <= doc.lastLine(); ++line)
-    body +=
-        drawLine(doc, doc.lineStart(line), style, out, line < vocab::BodyRows ? &shown.headerBuffer : nullptr) + "\n";
+  shown.headerBuffer = drawn.header;
 
   std::string header;
   for (size_t c = 0; c < vocab::Columns; ++c) {

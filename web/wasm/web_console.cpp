@@ -19,6 +19,11 @@ std::optional<console::KeyEvent> WebConsole::peekKey() {
   return keys_.front().key;
 }
 
+// The browser's keys typed ahead, up to the first key of the script, which is never early.
+void WebConsole::discardTypedAhead() {
+  while (keyArrived() && !keys_.front().asAsked) keys_.pop_front();
+}
+
 uint32_t WebConsole::readTicks() { return pageTicks(); }
 
 void WebConsole::terminate(int) {

@@ -10,13 +10,16 @@ namespace web {
 
 class WebConsole : public console::ModelConsole {
  public:
-  // A key that arrives at `tick` (0: at once), taken in queue order either way.
-  void pushKey(console::KeyEvent key, uint32_t tick) { keys_.push_back({key, tick}); }
+  // A key that arrives at `tick` (0: at once), taken in queue order either way. A key `asAsked`
+  // is pressed as someone watching the screen presses it, when the viewer waits or looks for
+  // one, so the wait directive never discards it as typed ahead: the keys of `--keys`.
+  void pushKey(console::KeyEvent key, uint32_t tick, bool asAsked) { keys_.push_back({key, tick, asAsked}); }
   bool ended() const { return ended_; }
 
   uint8_t getVideoMode() override { return console::mode::Colour80; }
   console::KeyEvent readKey() override;
   std::optional<console::KeyEvent> peekKey() override;
+  void discardTypedAhead() override;
   uint32_t readTicks() override;
   void terminate(int exitCode) override;
   void waitForTick(uint32_t tick) override;
@@ -32,6 +35,7 @@ class WebConsole : public console::ModelConsole {
   struct QueuedKey {
     console::KeyEvent key;
     uint32_t tick;
+    bool asAsked;
   };
   bool keyArrived();
   std::deque<QueuedKey> keys_;

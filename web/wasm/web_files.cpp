@@ -37,7 +37,7 @@ bool WebFiles::close(int fd) {
   return true;
 }
 
-bool WebFiles::spool(const std::string&, const std::string& text) {
+bool WebFiles::spool(const std::string&, const std::string& text, const output::StopWaiting&) {
   pagePrint(text.data(), text.size());
   return true;
 }

@@ -15,13 +15,16 @@ class WebFiles : public output::FileLayer {
   // Every name is a new download: nothing exists to replace, and nothing is a FIFO.
   output::NameTarget examine(const std::string&) override { return {}; }
   int create(const std::string& name) override;
-  int openReadWrite(const std::string&) override { return -1; }  // create never fails for a name
+  int openExisting(const std::string&) override { return -1; }  // nothing exists
+  std::optional<vocab::FileId> ownProgram() override { return std::nullopt; }
   ssize_t write(int fd, const void* bytes, size_t count) override;
   bool isRegularFile(int) override { return true; }
   bool isPipeOrSocket(int) override { return false; }
   bool truncate(int fd, off_t length) override;
+  bool sync(int) override { return true; }
+  void remove(const std::string&) override {}  // writes here never fail: nothing to take back
   bool close(int fd) override;
-  bool spool(const std::string& destination, const std::string& text) override;
+  bool spool(const std::string& destination, const std::string& text, const output::StopWaiting&) override;
 
  private:
   struct OpenFile {

@@ -22,7 +22,8 @@ struct Session {
   std::unique_ptr<web::WebConsole> console;
   std::unique_ptr<viewer::Viewer> viewer;
   web::WebFiles files;
-  std::string text;  // the last string handed to the page
+  bool running = false;  // keys delivered before the viewer first runs are the page's script
+  std::string text;      // the last string handed to the page
 };
 
 Session session;
@@ -45,6 +46,7 @@ VIEWER_EXPORT("viewer_load") size_t viewerLoad(const uint8_t* bytes, size_t leng
 // A fresh viewer on the loaded document; its commands never run in a page.
 VIEWER_EXPORT("viewer_start") void viewerStart() {
   session.viewer.reset();
+  session.running = false;
   session.console = std::make_unique<web::WebConsole>();
   session.viewer =
       std::make_unique<viewer::Viewer>(*session.console, *session.doc, viewer::Options{.commandsAllowed = false});
@@ -52,10 +54,15 @@ VIEWER_EXPORT("viewer_start") void viewerStart() {
 }
 
 // Runs the viewer to its end; returns early, to be called again, each time a wait suspends it.
-VIEWER_EXPORT("viewer_run") void viewerRun() { session.viewer->run(); }
+VIEWER_EXPORT("viewer_run") void viewerRun() {
+  session.running = true;
+  session.viewer->run();
+}
 
+// A key queued before the viewer runs is one of the keys the page was made with (`--keys`),
+// pressed as the viewer asks for it; one from the browser afterwards is the keyboard's.
 VIEWER_EXPORT("viewer_key") void viewerKey(uint8_t character, uint8_t scan, uint32_t tick) {
-  session.console->pushKey({character, scan}, tick);
+  session.console->pushKey({character, scan}, tick, !session.running);
 }
 
 // The screen: 80x25 cells of character and attribute bytes, the cursor, the rows changed.
