@@ -117,7 +117,8 @@ struct Loaded {
   std::string error;
   int status = 1;
   size_t standIns = 0;  // characters of the text with no code page 437 form, shown as stand-ins
-  std::vector<std::string> warnings{};  // the reader's, for standard error
+  // The reader's warnings, for standard error.
+  std::vector<std::string> warnings{};
 };
 
 bool looksBinary(std::span<const uint8_t> bytes) {
