@@ -380,6 +380,7 @@ std::vector<Case> tableCases() {
                     "T '@.TXT' Enter Esc");
     old.writes = "@.TXT";
     old.files = {{"@.TXT", std::string(5000, 'z')}};
+    old.keeps = {{"VIEWER~0.TMP", ""}};  // no temporary file is left behind
     // A 360 KB floppy with 4 KB free: the new text does not fit, the old file stays whole.
     std::string big;
     for (int i = 0; big.size() < 20000; ++i) big += numberedLine(i + 1) + "\n";
@@ -388,8 +389,14 @@ std::vector<Case> tableCases() {
                   {"@.FIL", std::string(708 * 512 - 5 * 1024 - 4096, 'f')},
                   {"@.OLD", std::string(5000, 'o')}};
     full.before = {"imgmount a @.IMG -t floppy", "copy @.FIL A:\\FILL.DAT", "copy @.OLD A:\\OLD.TXT"};
-    full.after = {"copy A:\\OLD.TXT @.KPT", "mount -u a"};
-    full.keeps = {{"@.KPT", "@.OLD"}};
+    full.after = {"copy A:\\OLD.TXT @.KPT", "copy A:\\VIEWER~0.TMP @.TMP", "mount -u a"};
+    full.keeps = {{"@.KPT", "@.OLD"}, {"@.TMP", ""}};
+    // A new file that does not fit is not left behind in part.
+    Case& fresh = add("write a new file on a full disk", big, "T 'A:\\NEW.TXT' Enter Esc");
+    fresh.files = {{"@.IMG", blankFloppy()}, {"@.FIL", std::string(708 * 512 - 4096, 'f')}};
+    fresh.before = {"imgmount a @.IMG -t floppy", "copy @.FIL A:\\FILL.DAT"};
+    fresh.after = {"copy A:\\NEW.TXT @.KPT", "mount -u a"};
+    fresh.keeps = {{"@.KPT", ""}};
   }
 
   // Where the viewer gives its time slice away: only while it waits for time, once a tick.

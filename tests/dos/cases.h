@@ -24,8 +24,9 @@ struct Case {
   std::vector<std::pair<uint32_t, uint16_t>> headerWords;  // set in the executable header after packing
   std::string dosRefuses;  // the one line DOS prints as it ends at once; Linux shows the document
   std::vector<std::pair<std::string, std::string>> files;  // name, content: there before the run
-  std::vector<std::pair<std::string, std::string>> keeps;  // a DOS file after the run, the file it must equal
-  std::vector<std::string> before, after;                  // DOS commands around the run
+  // A DOS file after the run and the file it must equal; with no file, it must not be there.
+  std::vector<std::pair<std::string, std::string>> keeps;
+  std::vector<std::string> before, after;  // DOS commands around the run
 };
 
 // A blank 360 KB floppy disk image, FAT12, for DOSBox's imgmount.

@@ -269,11 +269,14 @@ std::string checkIdleAndKept(const fs::path& dir, const Entry& e, const RecordFi
     const std::string name = line.substr(0, line.find('\t')), source = line.substr(line.find('\t') + 1);
     const fs::path kept = dir / "kept" / name,
                    expected = fs::exists(dir / "files" / source) ? dir / "files" / source : dir / source;
-    if (!fs::exists(kept))
+    if (source.empty()) {
+      if (fs::exists(kept)) out += "dos left " + name + " behind (" + std::to_string(fs::file_size(kept)) + " bytes)\n";
+    } else if (!fs::exists(kept)) {
       out += "dos left no " + name + "\n";
-    else if (readBytes(kept) != readBytes(expected))
+    } else if (readBytes(kept) != readBytes(expected)) {
       out += "dos's " + name + " (" + std::to_string(fs::file_size(kept)) + " bytes) is not " + source + " (" +
              std::to_string(fs::file_size(expected)) + " bytes) as it was\n";
+    }
   }
   return out;
 }
