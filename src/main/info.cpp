@@ -208,8 +208,10 @@ std::string reasonOf(const std::string& path, const std::string& error) {
 InfoRecord describeFile(const std::string& path) { return describeFile(path, STDIN_FILENO); }
 
 InfoRecord describeFile(const std::string& path, int standardInput) {
-  // A text is read as the viewer shows it: stand-ins, lone CRs ending lines, tabs every 8 columns.
+  // A text is read as the viewer shows it: titled with its file name, cut to fit, stand-ins, lone
+  // CRs ending lines, tabs every 8 columns.
   pack::SourceOptions source;
+  source.titleGiven = false;
   source.standIns = true;
   source.loneCrEndsLine = true;
   source.tabStops = 8;
