@@ -17,8 +17,8 @@ struct Loaded {
   cli::FileId id;
   std::string error;
   int status = 1;
-  size_t standIns = 0;     // characters of the text with no code page 437 form, shown as stand-ins
-  bool appended = false;   // the image came after a program's code: a native program
+  size_t standIns = 0;    // characters of the text with no code page 437 form, shown as stand-ins
+  bool appended = false;  // the image came after a program's code: a native program
 };
 
 // The image that a program file carries after its code, or the text packed, or the image itself;

@@ -57,14 +57,18 @@ const std::string guideText =
     "~/X{dir /w} then ~~/X{not a command} and ~/Xno command either\n"
     "~1E~/S ~/B ~/P~/R ~/P\n"
     "~#0 for F10 ~/H\n";
-const std::string guideTitle = "Gu\x82" "de \x01";  // code page 437: "Guéde ☺"
+const std::string guideTitle =
+    "Gu\x82"
+    "de \x01";  // code page 437: "Guéde ☺"
 
 TEST(Info, EveryKindOfFile) {
   Scratch scratch;
   const std::string image = imageOf(guideText, guideTitle);
   writeFile(scratch.path("guide.exe"), image);
   // A program with the image after its code and the trailer that finds it at the end.
-  const std::string code = "\x7f" "ELF a program's code\n";
+  const std::string code =
+      "\x7f"
+      "ELF a program's code\n";
   const auto trailer = document::makeTrailer(code.size(), image.size());
   writeFile(scratch.path("guide"), code + image + std::string(trailer.begin(), trailer.end()));
   writeFile(scratch.path("notes.txt"), "plain notes\n~#3 here\n");
@@ -115,8 +119,8 @@ TEST(Info, EveryKindOfFile) {
       EXPECT_EQ(record.keys(), (std::vector<std::string>{"file", "document", "kind", "reason"}));
       continue;
     }
-    std::vector<std::string> keys = {"file",   "document", "kind",         "title",    "lines",
-                                     "textBytes", "anchors", "header",    "footer",       "commands",
+    std::vector<std::string> keys = {"file",         "document", "kind",     "title",         "lines",
+                                     "textBytes",    "anchors",  "header",   "footer",        "commands",
                                      "timedScrolls", "keyLocks", "codepage", "codepageGuess", "findings"};
     if (cases[i].file == oddName) keys.insert(keys.begin() + 1, "fileBytes");
     EXPECT_EQ(record.keys(), keys);
@@ -213,9 +217,9 @@ TEST(Info, ExitStatusAndUsage) {
 
 // The reader itself refuses what is not JSON, so the records' passing means something.
 TEST(Info, TheJsonReaderIsStrict) {
-  for (const std::string bad : {"{\"a\":1,}", "{\"a\":\"\x01\"}", "{\"a\":\"\xff\"}", "{\"a\":\"\xed\xa0\x80\"}",
-                                "{\"a\":\"\\ud800\"}", "{\"a\":01}", "{\"a\":1} x", "{\"a\":1,\"a\":2}", "[1 2]",
-                                "\"\\x41\""})
+  for (const std::string bad :
+       {"{\"a\":1,}", "{\"a\":\"\x01\"}", "{\"a\":\"\xff\"}", "{\"a\":\"\xed\xa0\x80\"}", "{\"a\":\"\\ud800\"}",
+        "{\"a\":01}", "{\"a\":1} x", "{\"a\":1,\"a\":2}", "[1 2]", "\"\\x41\""})
     EXPECT_FALSE(parseJson(bad).value) << bad;
   const auto good = parseJson(" {\"a\":[1,-2.5e3,true,null],\"b\":\"\\u00e9\\ud83d\\ude00\\n\"} ");
   ASSERT_TRUE(good.value) << good.error;

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace testing_support {
@@ -61,7 +62,10 @@ class Reader {
       case '{': return object(value, depth);
       case '[': return array(value, depth);
       case '"': value.type = JsonValue::Type::string; return string(value.string);
-      case 't': value.type = JsonValue::Type::boolean; value.boolean = true; return literal("true");
+      case 't':
+        value.type = JsonValue::Type::boolean;
+        value.boolean = true;
+        return literal("true");
       case 'f': value.type = JsonValue::Type::boolean; return literal("false");
       case 'n': return literal("null");
       default: value.type = JsonValue::Type::number; return number(value.number);
@@ -113,8 +117,9 @@ class Reader {
     unit = 0;
     for (int k = 0; k < 4; ++k, ++at_) {
       const char c = peek();
-      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-      if (digit < 0) return failWith("\\u wants four hex digits");
+      const size_t digit = std::string_view("0123456789abcdef").find(static_cast<char>(c | 0x20));
+      if (digit == std::string_view::npos || !std::isxdigit(static_cast<unsigned char>(c)))
+        return failWith("\\u wants four hex digits");
       unit = unit * 16 + static_cast<unsigned>(digit);
     }
     return true;
