@@ -250,7 +250,7 @@ InfoRecord describeFile(const std::string& path, int standardInput) {
   appendLines(out, directives.lock);
   out += ",\"release\":";
   appendLines(out, directives.release);
-  // THE CODE-PAGE GUESS GOES HERE: charset::guessCodePage(doc.textBytes()) names the page and
+  // The code-page guess goes here: charset::guessCodePage(doc.textBytes()) names the page and
   // how sure it is; until it exists every document is given as code page 437, with no guess.
   out += "},\"codepage\":\"437\",\"codepageGuess\":null";
   const std::vector<pack::Finding> findings = pack::checkMarkup({doc.textBytes().begin(), doc.textBytes().end()});
