@@ -63,7 +63,8 @@ vocab::Drawing Renderer::drawLine(uint32_t position) {
         view_.textAttribute = attribute = token.value;
       } else if (token.kind == markup::Kind::directive) {
         screen_.putCursor(row, column);
-        if (vocab::Drawing abandoned = runDirective(reader.directive())) return abandoned;
+        const markup::Directive directive = reader.directive();  // a copy: the reader stays in registers
+        if (vocab::Drawing abandoned = runDirective(directive)) return abandoned;
         attribute = view_.textAttribute;
         hidden = view_.displayOff != 0;
       }  // the header and footer directives drew on other rows: this cell is placed again
