@@ -10,7 +10,9 @@ namespace markup {
 inline constexpr uint8_t CR = 0x0D, LF = 0x0A;
 
 // '0'-'9', 'A'-'F' and 'a'-'f'; no byte from 0x80 up is one.
-constexpr bool isHexDigit(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
+constexpr bool isHexDigit(uint8_t b) {
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f');
+}
 // The value of a hex digit: 0-9, and 10-15 for either case of 'A'-'F'.
 constexpr uint8_t hexValue(uint8_t b) { return b <= '9' ? b - '0' : (b | 0x20) - 'a' + 10; }
 
@@ -57,9 +59,9 @@ inline int colourAt(Text text, uint32_t position) {
 
 // A directive: "~/", its selector and, for '{' and for H, F and X followed by '{', its argument.
 struct Directive {
-  uint8_t selector;  // always consumed, a CR included
-  bool braced;       // '{', or H, F or X whose next byte (consumed either way) is '{'
-  bool closed;       // the argument ended at its '}', not at the line's CR
+  uint8_t selector;   // always consumed, a CR included
+  bool braced;        // '{', or H, F or X whose next byte (consumed either way) is '{'
+  bool closed;        // the argument ended at its '}', not at the line's CR
   uint32_t argument;  // where the argument's bytes start in the text
   uint32_t length;    // the argument's bytes, taken as they are ('~' and LF included)
   uint32_t end;       // the position after the directive (past the terminator it consumed)

@@ -26,8 +26,7 @@ std::string tokensOf(const std::string& line, uint32_t* stopped = nullptr) {
       case markup::Kind::directive: {
         const markup::Directive& d = reader.directive();
         out += std::string("dir:") + value;
-        if (d.braced)
-          out += "{" + line.substr(d.argument, d.length) + (d.closed ? "}" : "");
+        if (d.braced) out += "{" + line.substr(d.argument, d.length) + (d.closed ? "}" : "");
         break;
       }
       case markup::Kind::lineEnd:
@@ -53,8 +52,8 @@ TEST(MarkupReader, WhatEachTildeStarts) {
       {"ab~#\r\n", "a b anchor:0D end:0A"},  // the '#' and the CR skipped, the LF ends the line
       {"ab~\r\n", "a b ~ end:0D"},
       {"~G~g~:~@~`~\xB0\r\n", "~ G ~ g ~ : ~ @ ~ ` ~ \xB0 end:0D"},  // the bytes around the hex digits are none
-      {"\t\x01\xFF\n", "\t \x01 \xFF end:0A"},  // every byte but CR, LF and '~' is a glyph
-      {"~", "~ end:0D"},                         // past the end every read is a CR
+      {"\t\x01\xFF\n", "\t \x01 \xFF end:0A"},                       // every byte but CR, LF and '~' is a glyph
+      {"~", "~ end:0D"},                                             // past the end every read is a CR
       {"~1", "half:1 end:0D"},
       {"~#", "anchor:0D end:0D"},
   };
@@ -68,9 +67,9 @@ TEST(MarkupReader, DirectivesTakeTheirSelectorAndArgument) {
   } cases[] = {
       {"~/Sa~/u~/5\r\n", "dir:53 a dir:75 dir:35 end:0D"},
       {"~/H{head}x\r\n", "dir:48{head} x end:0D"},
-      {"~/Hxy\r\n", "dir:48 y end:0D"},  // the byte after H, F or X is consumed whatever it is
+      {"~/Hxy\r\n", "dir:48 y end:0D"},                   // the byte after H, F or X is consumed whatever it is
       {"~/F{a~1E\nb}c\r\n", "dir:46{a~1E\nb} c end:0D"},  // an argument takes '~' and LF as they are
-      {"~/X{ls\r\nnext\r\n", "dir:58{ls end:0A"},        // no '}': the CR ends it, the LF the line
+      {"~/X{ls\r\nnext\r\n", "dir:58{ls end:0A"},         // no '}': the CR ends it, the LF the line
       {"~/{find}\r\n", "dir:7B{find} end:0D"},
       {"~/{}\r\n", "dir:7B{} end:0D"},
       {"~/S{x}\r\n", "dir:53 { x } end:0D"},  // other selectors take no argument
