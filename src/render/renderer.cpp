@@ -65,9 +65,10 @@ vocab::Drawing Renderer::drawLine(uint32_t position) {
         screen_.putCursor(row, column);
         const markup::Directive directive = reader.directive();  // a copy: the reader stays in registers
         if (vocab::Drawing abandoned = runDirective(directive)) return abandoned;
+        // The header and footer directives drew on other rows: this cell is placed again.
         attribute = view_.textAttribute;
         hidden = view_.displayOff != 0;
-      }  // the header and footer directives drew on other rows: this cell is placed again
+      }
     }
     if (!hidden) screen_.putCellAt(row, column, token.value, attribute);
   }
