@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 namespace {
@@ -90,7 +91,7 @@ TEST(MarkupReader, DirectivesTakeTheirSelectorAndArgument) {
 
 TEST(MarkupReader, HexDigitsAndColourCodes) {
   for (int b = 0; b < 256; ++b) {
-    const bool hex = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f');
+    const bool hex = std::isxdigit(b) != 0;  // the C locale's: ASCII alone
     EXPECT_EQ(markup::isHexDigit(static_cast<uint8_t>(b)), hex) << b;
     if (hex) {
       EXPECT_EQ(markup::hexValue(static_cast<uint8_t>(b)), std::stoi(std::string(1, char(b)), nullptr, 16));
