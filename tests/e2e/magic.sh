@@ -18,7 +18,12 @@ head -c 4200 "$WORK/note.exe" >"$WORK/cut.exe"
 # A trailer that points at no image.
 { cat "$BUILD/viewer-pack"; printf 'VIEWDOC1\x00\x00\x00\x00\x00\x00\x00\x00\x10\x00\x00\x00\x00\x00\x00\x00'; } >"$WORK/badtrailer"
 
-described() { file -b -m "$magic" "$1"; }
+# file(1) reads a file's first MiB only (its bytes limit), and a native program's trailer is at its
+# end: a program built with the sanitizers (some 25 MB) is read with the limit raised, as
+# viewer(1) tells users of larger programs to.
+bytes=()
+(($(stat -c %s "$WORK/native") > 1048576)) && bytes=(-P "bytes=$(stat -c %s "$WORK/native")")
+described() { file -b "${bytes[@]}" -m "$magic" "$1"; }
 expect_eq "$(described "$WORK/note.exe")" 'self-displaying text document, DOS executable, "Notes on the 1992 season"' "an image"
 expect_eq "$(described "$WORK/untitled.exe")" 'self-displaying text document, DOS executable, untitled' "an image without a title"
 expect_eq "$(described "$WORK/wide.exe")" "self-displaying text document, DOS executable, \"$(printf 'W%.0s' {1..80})\"" "an image with a title of 80 bytes"
@@ -32,6 +37,6 @@ done
 # With the system's magic after it, the document still comes first and the rest stay as they were.
 system=$(file --version | sed -n 's/^magic file from //p')
 expect_match "$(file -b -m "$magic:$system" "$WORK/note.exe")" 'self-displaying text document, DOS executable' "an image, with the system's magic"
-expect_match "$(file -b -m "$magic:$system" "$WORK/native")" 'self-displaying text document, native program' "a native program, with the system's magic"
+expect_match "$(file -b "${bytes[@]}" -m "$magic:$system" "$WORK/native")" 'self-displaying text document, native program' "a native program, with the system's magic"
 expect_match "$(file -b -m "$magic:$system" "$WORK/other.exe")" 'MS-DOS executable' "another DOS program, with the system's magic"
 pass
