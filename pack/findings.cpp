@@ -75,8 +75,8 @@ std::string asJsonLines(const std::vector<Report>& reports) {
     if (r.note && message.substr(0, NotePrefix.size()) == NotePrefix) message.remove_prefix(NotePrefix.size());
     const std::string line = r.line ? std::to_string(r.line) : "null";
     const std::string column = r.line ? std::to_string(r.column) : "null";
-    out += "{\"file\":" + jsonString(r.file) + ",\"line\":" + line + ",\"column\":" + column +
-           ",\"severity\":\"" + (r.note ? "note" : "error") + "\",\"message\":" + jsonString(message) + "}\n";
+    out += "{\"file\":" + jsonString(r.file) + ",\"line\":" + line + ",\"column\":" + column + ",\"severity\":\"" +
+           (r.note ? "note" : "error") + "\",\"message\":" + jsonString(message) + "}\n";
   }
   return out;
 }

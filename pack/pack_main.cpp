@@ -10,8 +10,8 @@
 #include "cli/files.h"
 #include "cli/options.h"
 #include "document/appended.h"
-#include "image_writer.h"
 #include "findings.h"
+#include "image_writer.h"
 #include "source_text.h"
 #include "web_export.h"
 
@@ -144,7 +144,8 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
   const std::vector<Report> findings = findingsOf(input, text, source.plain, mode == Check ? tooBig : "");
   if (mode == Check) {
     const std::string lines = json ? asJsonLines(findings) : "";
-    if (!(json ? cli::writeAll(io.out, lines.data(), lines.size()) : cli::writeLines(io.out, asText(findings)))) return fail(io, "standard output: cannot write", 1);
+    if (!(json ? cli::writeAll(io.out, lines.data(), lines.size()) : cli::writeLines(io.out, asText(findings))))
+      return fail(io, "standard output: cannot write", 1);
     return anyFault(findings) || !tooBig.empty() ? 1 : 0;
   }
   const std::string report = asText(findings);

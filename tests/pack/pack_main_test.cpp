@@ -208,10 +208,12 @@ TEST(PackCommandLine, CheckAsJsonLines) {
   ASSERT_EQ(lines.size(), 23u) << json.out;  // 20 characters, the count of the rest, 2 markup findings
   const std::vector<std::pair<size_t, std::string>> starts = {
       {0, "{\"file\":" + name + ",\"line\":2,\"column\":1,\"severity\":\"error\",\"message\":\"U+202E"},
-      {1, "{\"file\":" + name + ",\"line\":2,\"column\":2,\"severity\":\"error\",\"message\":\"U+20AC \xE2\x82\xAC has no"},
+      {1, "{\"file\":" + name +
+              ",\"line\":2,\"column\":2,\"severity\":\"error\",\"message\":\"U+20AC \xE2\x82\xAC has no"},
       {20, "{\"file\":" + name + ",\"line\":null,\"column\":null,\"severity\":\"error\",\"message\":\"and 2 more"},
       {21, "{\"file\":" + name + ",\"line\":1,\"column\":1,\"severity\":\"error\",\"message\":\"selector 'u'"},
-      {22, "{\"file\":" + name + ",\"line\":33,\"column\":1,\"severity\":\"note\",\"message\":\"the command \\\"ls\\\" runs"},
+      {22, "{\"file\":" + name +
+               ",\"line\":33,\"column\":1,\"severity\":\"note\",\"message\":\"the command \\\"ls\\\" runs"},
   };
   for (const auto& [i, start] : starts) EXPECT_EQ(lines[i].substr(0, start.size()), start) << lines[i];
   EXPECT_NE(json.out.find("U+202E"), std::string::npos) << json.out;
