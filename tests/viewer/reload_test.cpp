@@ -69,7 +69,7 @@ TEST(Reload, RedrawsTheNewTextAndKeepsTheSearchField) {
   Session s("first\nsecond word\n", w.options());
   w.attach(s);
   s.press(keys::typed('f')).type("second").press(keys::Enter);  // the Find prompt, then the reload
-  s.press(keys::typed('c'));                                       // continues with the same text
+  s.press(keys::typed('c'));                                    // continues with the same text
   s.run();
   EXPECT_EQ(w.reloads, 1);
   EXPECT_EQ(s.rowStart(1, 11), "second word");  // C found it in the new text, on line 2
