@@ -1,11 +1,13 @@
 // The TextMate grammar, read by a small tokenizer of its own: the markup it finds is where the
-// converter's checker reports faults, and the text outside it is what the viewer shows.
+// converter's checker reports faults, and the text outside it is what the viewer shows; and the
+// .sublime-syntax made from it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { sublimeSyntax } from '../../editors/sublime/sublime_syntax.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const build = process.env.BUILD;
@@ -19,7 +21,7 @@ function rules(patterns) {
     if (p.include) return rules([grammar.repository[p.include.slice(1)]]);
     if (p.patterns) return rules(p.patterns);
     assert.ok(p.match, `a rule this tokenizer cannot read: ${JSON.stringify(p)}`);
-    return [{ regex: new RegExp(p.match, 'dg'), name: p.name, captures: p.captures ?? {} }];
+    return [{ match: p.match, regex: new RegExp(p.match, 'dg'), name: p.name, captures: p.captures ?? {} }];
   });
 }
 const ordered = rules(grammar.patterns);
@@ -143,4 +145,12 @@ test('scopes at known places', () => {
     const c = t?.captures.find((c) => c.start <= at && at < c.end);
     assert.equal(c?.name ?? t?.name ?? null, scope, `${file}:${line}:${column}`);
   }
+});
+
+test('the .sublime-syntax for Sublime Text and bat is the grammar\'s rules as they stand', () => {
+  const committed = readFileSync(join(root, 'editors/sublime/viewer-markup.sublime-syntax'), 'utf8');
+  assert.equal(committed, sublimeSyntax(), 'run: node editors/sublime/sublime_syntax.mjs > editors/sublime/viewer-markup.sublime-syntax');
+  // Each rule's pattern reads back from its YAML quoting as the grammar has it.
+  const back = [...committed.matchAll(/^ {4}- match: '((?:[^']|'')*)'$/gm)].map((m) => m[1].replaceAll("''", "'"));
+  assert.deepEqual(back, ordered.map((r) => r.match));
 });
