@@ -111,6 +111,7 @@ Turn Viewer::requestTurn() {
     if (key.command != command::LineUp) view.displayOff = 0;  // every command but Up shows text again, dropped ones too
     if (view.keyLock && key.command != command::Anchor && key.command != command::Esc && key.command != command::Reload)
       continue;
+    if (key.command != command::Reload) clampedByReload_.reset();  // the reader has moved on
     anchorDigit_ = key.digit;
     return (this->*handlers[key.command])();
   }
@@ -286,7 +287,11 @@ Turn Viewer::reloadDocument() {
   if (reloaded.shownFile &&
       std::find(untouchable_.begin(), untouchable_.end(), *reloaded.shownFile) == untouchable_.end())
     untouchable_.push_back(*reloaded.shownFile);
+  if (clampedByReload_ && view.topLine == clampedByReload_->got) view.topLine = clampedByReload_->wanted;
+  clampedByReload_.reset();
+  const int16_t wanted = view.topLine;
   clampTopLine();
+  if (view.topLine != wanted) clampedByReload_ = Clamped{wanted, view.topLine};
   if (view.topLine == 0) renderer.applyInitialColour();  // the top page in the colour it starts with
   return {Entry::redrawTurn};
 }

@@ -177,6 +177,13 @@ class Viewer {
   DrawnViews drawn_;
   uint32_t waitKeysSeen_ = 0;
   std::function<Reloaded()> reload_;
+  // The top line a reload clamped, and what it clamped it to: a save that truncates the file
+  // and writes it later passes through a short text, and the next reload, with no key between,
+  // goes back to the place.
+  struct Clamped {
+    int16_t wanted, got;
+  };
+  std::optional<Clamped> clampedByReload_;
   // The key help the status row had before a failed reload wrote its reason over it.
   std::optional<std::array<uint8_t, vocab::Columns>> keyHelpBeforeError_;
 };

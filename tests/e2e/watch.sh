@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # --watch in a real terminal: the text saved the ways editors save it (in place, a new file
-# renamed over it, truncated and written), each redrawn at the same place; a text that cannot be
+# renamed over it, truncated and written in one opening or two), each redrawn at the same place; a text that cannot be
 # shown keeps the page and says why on the status row; --watch-log holds --check's findings;
 # --source watches the text an image was made from.
 source "$(dirname "$0")/lib.sh"
@@ -36,14 +36,20 @@ expect_match "$(cat log)" "doc.txt:61:5: selector 'u'" "the log after a save wit
 version "more" >doc.txt
 wait_row 1 "more 24"
 expect_eq "$(cat log)" "" "the log after the fault is mended"
+# Truncated, then written in a second opening: the empty text between does not lose the place.
+: >doc.txt
+wait_row 24 "Row=0001"
+version "again" >>doc.txt
+wait_row 1 "again 24"
+wait_row 24 "Row=0024"
 
 # A text that cannot be shown: the page stays, the status row says why, the keys still work.
 printf 'a\0b\n' >doc.txt
 wait_row 24 "doc.txt: not a document image, and not text"
-expect_match "$(row 1)" "more 24" "the page after a save that cannot be shown"
+expect_match "$(row 1)" "again 24" "the page after a save that cannot be shown"
 expect_match "$(cat log)" "not a document image" "the log of a text that cannot be shown"
 keys Down
-wait_row 1 "more 25"
+wait_row 1 "again 25"
 expect_match "$(row 24)" "doc.txt: not a document image" "the reason after a key"
 # The next good save: the new text, the key help back; and a shorter text clamps the place.
 version "last" >doc.txt

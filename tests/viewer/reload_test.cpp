@@ -64,6 +64,23 @@ TEST(Reload, KeepsThePlaceClampedToTheNewLength) {
   }
 }
 
+// A save that truncates first and writes later: the short version in between clamps the place,
+// and the full one, with no key between, goes back to it; after a key the clamped place stands.
+TEST(Reload, AShortVersionBetweenTwoSavesKeepsThePlace) {
+  for (const bool keyBetween : {false, true}) {
+    Watched w{{{4, ""}, {4, panned(100)}}};
+    w.versions.front().second = "\n";             // empty: one line
+    if (keyBetween) w.versions.back().first = 6;  // after the Down key
+    Session s(numberedLines(100), w.options());
+    w.attach(s);
+    s.press({keys::PgDn, keys::PgDn, keys::Right, keys::Right, keys::Left});
+    if (keyBetween) s.press(keys::Down);
+    s.run();
+    EXPECT_EQ(w.reloads, 2);
+    EXPECT_EQ(s.viewer.view.topLine, keyBetween ? 0 : 46) << keyBetween;
+  }
+}
+
 TEST(Reload, RedrawsTheNewTextAndKeepsTheSearchField) {
   Watched w{{{8, "first\nthe new text\nsecond word\n"}}};  // after the prompt's 8 keys
   Session s("first\nsecond word\n", w.options());
