@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # --watch in a real terminal: the text saved the ways editors save it (in place, a new file
-# renamed over it, truncated and written in one opening or two), each redrawn at the same place; a text that cannot be
-# shown keeps the page and says why on the status row; --watch-log holds --check's findings;
-# --source watches the text an image was made from.
+# renamed over it, truncated and written in one opening or two), each redrawn at the same
+# place; a text that cannot be shown keeps the page and says why on the status row;
+# --watch-log holds --check's findings; --source watches the text an image was made from.
 source "$(dirname "$0")/lib.sh"
 
 # version PREFIX [EXTRA]: 60 lines "PREFIX N", N from 1, then EXTRA.
