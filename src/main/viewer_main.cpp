@@ -426,9 +426,7 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   viewer::Options viewerOptions;
   viewerOptions.commandsAllowed = !haveFile || arguments.has("--allow-commands");
   if (haveFile) viewerOptions.shownFile = loaded.id;  // T must not replace it
-  // Keys come from the terminal even when the document came through standard input: the console
-  // then opens /dev/tty for them, or says why it cannot.
-  Watching watching;
+  Watching watching;  // outlives the viewer, whose reloads it serves
   watching.log = arguments.value("--watch-log");
   watching.source = source;
   watching.title = title;
@@ -436,6 +434,8 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
     if (std::string e = startWatching(watching, arguments, file, loaded, io); !e.empty()) return fail(io, e, 1);
     viewerOptions.reload = [&watching, &io] { return watching.reload(io); };
   }
+  // Keys come from the terminal even when the document came through standard input: the console
+  // then opens /dev/tty for them, or says why it cannot.
   terminal::TerminalConsole terminal(
       terminal::TerminalOptions{.mouse = !arguments.has("--no-mouse"), .input = io.in, .output = io.out});
   terminal.setWakeSource(watching.watch.fd());
