@@ -426,7 +426,7 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   viewer::Options viewerOptions;
   viewerOptions.commandsAllowed = !haveFile || arguments.has("--allow-commands");
   if (haveFile) viewerOptions.shownFile = loaded.id;  // T must not replace it
-  Watching watching;  // outlives the viewer, whose reloads it serves
+  Watching watching;                                  // outlives the viewer, whose reloads it serves
   watching.log = arguments.value("--watch-log");
   watching.source = source;
   watching.title = title;
