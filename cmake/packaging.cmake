@@ -46,6 +46,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${CMAKE_BINARY_DI
               ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# Editors: Vim's syntax and filetype detection where Debian's Vim finds them for every user (the
+# runtime path's vimfiles), the TextMate grammar (VS Code) and the same as a .sublime-syntax
+# (Sublime Text, bat).
+install(FILES ${PROJECT_SOURCE_DIR}/editors/vim/syntax/viewermarkup.vim DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/syntax)
+install(FILES ${PROJECT_SOURCE_DIR}/editors/vim/ftdetect/viewermarkup.vim
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/ftdetect)
+install(FILES ${PROJECT_SOURCE_DIR}/editors/textmate/viewer-markup.tmLanguage.json
+              ${PROJECT_SOURCE_DIR}/editors/sublime/viewer-markup.sublime-syntax
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/viewer/editors)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME viewer)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

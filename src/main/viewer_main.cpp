@@ -13,12 +13,15 @@
 
 #include "cli/files.h"
 #include "cli/options.h"
+#include "cli/shown.h"
 #include "document/appended.h"
 #include "document/image.h"
 #include "document_html.h"
 #include "document_lines.h"
 #include "export/key_names.h"
 #include "export_command.h"
+#include "file_watch.h"
+#include "findings.h"
 #include "image_writer.h"
 #include "info.h"
 #include "load.h"
@@ -38,6 +41,8 @@ namespace {
 
 constexpr const char* usage =
     "usage: viewer [--allow-commands] [--no-mouse] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --watch [--source TEXT] [--watch-log LOG] [--allow-commands] [--no-mouse]\n"
+    "              [TEXT OPTIONS] FILE\n"
     "       viewer --extract [--utf8] [-o OUT] [TEXT OPTIONS] [FILE]\n"
     "       viewer --export txt|ansi|html|png|web [--keys KEYS] [-o OUT] [TEXT OPTIONS] [FILE]\n"
     "       viewer --export html|txt --all [-o OUT] [TEXT OPTIONS] [FILE]\n"
@@ -54,6 +59,10 @@ constexpr const char* usage =
     "  --allow-commands  let the document of FILE run its embedded commands (off by default: a\n"
     "                    document from elsewhere would run them with your rights)\n"
     "  --no-mouse        leave the mouse to the terminal, for selecting text\n"
+    "  --watch           read FILE again whenever it is saved and redraw at the same place; a text\n"
+    "                    that cannot be shown keeps the page, and the status row says why\n"
+    "  --source TEXT     with --watch: FILE is an image made from TEXT; TEXT is watched and shown\n"
+    "  --watch-log LOG   with --watch: viewer-pack --check's findings for each version, into LOG\n"
     "  --extract         write the document's text block byte for byte, markup and all (what T\n"
     "                    writes); with --utf8, as UTF-8 with the code page 437 glyphs, LF line\n"
     "                    ends and tabs as tabs\n"
@@ -88,6 +97,9 @@ constexpr cli::Option options[] = {
     {"--version", "", All},
     {"--allow-commands", "", 1u << View},
     {"--no-mouse", "", 1u << View},
+    {"--watch", "", 1u << View},
+    {"--source", "TEXT", 1u << View},
+    {"--watch-log", "LOG", 1u << View},
     {"--extract", "", 1u << Extract},
     {"--export", "FORMAT", 1u << Export},
     {"--keys", "KEYS", 1u << Export},
@@ -136,7 +148,7 @@ std::string trailerMismatch(const std::string& name) {
 }  // namespace
 
 Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOptions& source,
-            const std::optional<std::string>& title) {
+            const std::optional<std::string>& title, bool findings) {
   Loaded out;
   cli::InputFile file = cli::InputFile::open(path, io.in);
   if (!file.ok()) return {std::nullopt, false, {}, file.error};
@@ -221,6 +233,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
   if (text.titleError) return {std::nullopt, true, out.id, text.error, 2};
   if (!text.error.empty()) return {std::nullopt, true, out.id, name + ": " + text.error};
   out.standIns = text.unmappableCount;
+  if (findings) out.findings = pack::findingsOf(name, text, source.plain, pack::checkSize(text.text));
   if (std::string tooBig = pack::checkSize(text.text); !tooBig.empty())
     return {std::nullopt, true, out.id, name + ": " + tooBig};
   document::ReadResult read = document::readImage(pack::buildImage(text.title, text.text), name);
@@ -273,6 +286,59 @@ std::span<const uint8_t> bytesOf(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
+// --watch: the file watched (FILE, or the TEXT of --source), how to read it, and the log of what
+// viewer-pack --check finds in each version.
+struct Watching {
+  std::string path, log;
+  pack::SourceOptions source;
+  std::optional<std::string> title;
+  std::vector<cli::FileId> inputs{};  // FILE and TEXT, which the log must never replace
+  FileWatch watch;
+
+  // Each finding, or the reason the text cannot be shown, one line each as --check writes them.
+  // A log that cannot be written goes unwritten: the screen stays quiet about it.
+  std::string writeLog(const Loaded& loaded) const {
+    if (log.empty()) return {};
+    std::string lines;
+    const std::string raw = loaded.error.empty() ? pack::asText(loaded.findings) : loaded.error + "\n";
+    for (size_t start = 0, end; (end = raw.find('\n', start)) != std::string::npos; start = end + 1)
+      lines += cli::shown(std::string_view(raw).substr(start, end - start)) + "\n";
+    return cli::writeFile(log, bytesOf(lines), 0644, inputs);
+  }
+
+  viewer::Reloaded reload(const cli::Io& io) {
+    if (!watch.drain()) return {};  // another file of the directory
+    Loaded again = load(path, io, source, title, true);
+    writeLog(again);
+    if (!again.error.empty()) return {std::nullopt, std::nullopt, again.error};
+    return {std::move(again.doc), again.id, {}};
+  }
+};
+
+// The title an image shows, for the text it is made from when --title does not name another.
+std::string titleOf(const document::DocumentImage& doc) {
+  std::string title(doc.headerBuffer.begin(), doc.headerBuffer.end());
+  return title.substr(0, title.find_last_not_of(std::string(" \0", 2)) + 1);
+}
+
+// Sets `watching` up for FILE, already loaded as `loaded`; empty, or the one-line reason.
+std::string startWatching(Watching& watching, const cli::Arguments& arguments, const std::string& file,
+                          const Loaded& loaded, const cli::Io& io) {
+  watching.inputs.push_back(loaded.id);
+  watching.path = file;
+  if (arguments.has("--source")) {
+    watching.path = arguments.value("--source");
+    if (!watching.title) watching.title = titleOf(*loaded.doc);
+    const Loaded text = load(watching.path, io, watching.source, watching.title, true);
+    if (!text.error.empty()) return "--source " + text.error;
+    watching.inputs.push_back(text.id);
+    if (std::string e = watching.writeLog(text); !e.empty()) return "--watch-log " + e;
+  } else if (std::string e = watching.writeLog(loaded); !e.empty()) {
+    return "--watch-log " + e;
+  }
+  return watching.watch.open(watching.path);
+}
+
 }  // namespace
 
 int viewerMain(std::span<const std::string> args, const cli::Io& io) {
@@ -320,11 +386,20 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   if (file == "-" && isatty(io.in))
     return fail(io, "standard input is a terminal; pipe a document in, or name a FILE", 2);
 
-  Loaded loaded = haveFile ? load(file, io, source, title) : ownImage();
+  const bool watch = arguments.has("--watch");
+  for (std::string_view option : {"--source", "--watch-log"})
+    if (arguments.has(option) && !watch) return fail(io, std::string(option) + " goes with --watch (see --help)", 2);
+  if (watch && (!haveFile || file == "-"))
+    return fail(io, "--watch needs a FILE to watch; standard input is not watched (see --help)", 2);
+  if (arguments.has("--watch-log") && arguments.value("--watch-log").empty())
+    return fail(io, "--watch-log: an empty file name", 2);
+  if (watch && !isatty(io.out)) return fail(io, "--watch shows the page on a terminal; standard output is not one", 2);
+
+  Loaded loaded = haveFile ? load(file, io, source, title, watch) : ownImage();
   if (!loaded.error.empty()) return fail(io, loaded.error, loaded.status);
   for (const std::string& warning : loaded.warnings) cli::say(io, "viewer", warning);
   if (!loaded.doc) loaded.doc = document::readImage({builtinImage, builtinImageSize}, "the built-in document").image;
-  if (!loaded.text)
+  if (!loaded.text && !arguments.has("--source"))  // with --source they say how to read TEXT
     for (std::string_view option : textOptions)
       if (arguments.has(option) && !(option == "--utf8" && mode == Extract))
         return fail(io,
@@ -363,10 +438,19 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   viewer::Options viewerOptions;
   viewerOptions.commandsAllowed = !haveFile || arguments.has("--allow-commands");
   if (haveFile) viewerOptions.shownFile = loaded.id;  // T must not replace it
+  Watching watching;                                  // outlives the viewer, whose reloads it serves
+  watching.log = arguments.value("--watch-log");
+  watching.source = source;
+  watching.title = title;
+  if (watch) {
+    if (std::string e = startWatching(watching, arguments, file, loaded, io); !e.empty()) return fail(io, e, 1);
+    viewerOptions.reload = [&watching, &io] { return watching.reload(io); };
+  }
   // Keys come from the terminal even when the document came through standard input: the console
   // then opens /dev/tty for them, or says why it cannot.
   terminal::TerminalConsole terminal(
       terminal::TerminalOptions{.mouse = !arguments.has("--no-mouse"), .input = io.in, .output = io.out});
+  terminal.setWakeSource(watching.watch.fd());
   viewer::Viewer viewer(terminal, std::move(*loaded.doc), viewerOptions);
   const int status = viewer.run();
   return afterwards(status, viewer.renderer.skippedCommands());

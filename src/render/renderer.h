@@ -42,6 +42,11 @@ class Renderer {
   // The commands that were not run because commands are off, each counted once however often
   // its page was drawn.
   size_t skippedCommands() const { return skippedCommands_.size(); }
+  // The document was read again (a watched file saved): its new bytes are read from now on.
+  void textReplaced() {
+    text_ = doc_.text.data();
+    textSize_ = doc_.text.size();
+  }
 
  private:
   vocab::Drawing runDirective(const markup::Directive& directive);
@@ -52,7 +57,8 @@ class Renderer {
   frame::Screen& screen_;
   document::DocumentImage& doc_;
   vocab::ViewState& view_;
-  // The text never changes: its bytes are read through these, with the CR LF guard after them.
+  // The text changes only through textReplaced: its bytes are read through these, with the CR LF
+  // guard after them.
   const uint8_t* text_;
   size_t textSize_;
   std::unordered_set<uint32_t> skippedCommands_;  // by where each command's text starts
