@@ -44,7 +44,8 @@ std::optional<KeyEvent> named(std::string_view word) {
     if (l.size() == p.size() + 1 && l.rfind(p, 0) == 0) {
       const char c = l.back();
       if (c < 'a' || c > 'z') return std::nullopt;
-      return p == "ctrl+" ? keyboard::plainByte(static_cast<uint8_t>(c - 'a' + 1)) : keyboard::altKey(static_cast<uint8_t>(c));
+      return p == "ctrl+" ? keyboard::plainByte(static_cast<uint8_t>(c - 'a' + 1))
+                          : keyboard::altKey(static_cast<uint8_t>(c));
     }
   }
   return std::nullopt;

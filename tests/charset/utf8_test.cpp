@@ -24,19 +24,19 @@ TEST(Utf8, DecodesTheShortestFormsOnly) {
       {"\xEF\xBF\xBF", 0xFFFF, 3},
       {"\xF0\x90\x80\x80", 0x10000, 4},
       {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
-      {"\xC0\xAF", 0, 0},              // '/' in two bytes
-      {"\xC1\xBF", 0, 0},              // DEL in two bytes
-      {"\xE0\x81\x81", 0, 0},          // 'A' in three bytes
-      {"\xE0\x9F\xBF", 0, 0},          // U+07FF in three bytes
-      {"\xF0\x8F\xBF\xBF", 0, 0},      // U+FFFF in four bytes
-      {"\xED\xA0\x80", 0, 0},          // a surrogate
-      {"\xED\xBF\xBF", 0, 0},          // the last surrogate
-      {"\xF4\x90\x80\x80", 0, 0},      // past U+10FFFF
-      {"\xF5\x80\x80\x80", 0, 0},      // a lead past U+10FFFF
-      {"\x80", 0, 0},                  // a continuation byte alone
+      {"\xC0\xAF", 0, 0},          // '/' in two bytes
+      {"\xC1\xBF", 0, 0},          // DEL in two bytes
+      {"\xE0\x81\x81", 0, 0},      // 'A' in three bytes
+      {"\xE0\x9F\xBF", 0, 0},      // U+07FF in three bytes
+      {"\xF0\x8F\xBF\xBF", 0, 0},  // U+FFFF in four bytes
+      {"\xED\xA0\x80", 0, 0},      // a surrogate
+      {"\xED\xBF\xBF", 0, 0},      // the last surrogate
+      {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0, 0},  // a lead past U+10FFFF
+      {"\x80", 0, 0},              // a continuation byte alone
       {"\xFF", 0, 0},
-      {"\xE2\x82", 0, 0},              // cut short
-      {"\xE2\x28\xAC", 0, 0},          // a byte that does not continue
+      {"\xE2\x82", 0, 0},      // cut short
+      {"\xE2\x28\xAC", 0, 0},  // a byte that does not continue
   };
   for (const Case& c : cases) {
     const charset::Utf8Character got = charset::decodeUtf8(c.bytes);

@@ -158,7 +158,7 @@ TEST(KeyDecoder, OnlyTheShortestUtf8FormIsACharacter) {
       {"\xC1\x81", false, {0xC1, 0}, 1},      // 'A' in two bytes
       {"\xED\xA0\x80", false, {0xED, 0}, 1},  // a surrogate
       {"\xF4\x90\x80\x80", false, {0xF4, 0}, 1},
-      {"\xC3(", false, {0xC3, 0}, 1},  // a byte that does not continue the character
+      {"\xC3(", false, {0xC3, 0}, 1},    // a byte that does not continue the character
       {"\xE2\x82", true, {0xE2, 0}, 1},  // cut short, and nothing more is coming
   };
   for (const Utf8Case& c : cases) {
