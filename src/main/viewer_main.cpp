@@ -117,6 +117,8 @@ struct Loaded {
   std::string error;
   int status = 1;
   size_t standIns = 0;  // characters of the text with no code page 437 form, shown as stand-ins
+  // The reader's warnings, for standard error.
+  std::vector<std::string> warnings{};
 };
 
 bool looksBinary(std::span<const uint8_t> bytes) {
@@ -199,6 +201,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     document::ReadResult read = document::readImage(bytes, name);
     if (!read.image) return {std::nullopt, false, out.id, read.error};
     out.doc = std::move(read.image);
+    out.warnings = std::move(read.warnings);
     return out;
   }
   // A text: packed as viewer-pack packs it, with the stand-ins, tab stops and line ends a reader
@@ -301,6 +304,7 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
 
   Loaded loaded = haveFile ? load(file, io, source, title) : ownImage();
   if (!loaded.error.empty()) return fail(io, loaded.error, loaded.status);
+  for (const std::string& warning : loaded.warnings) cli::say(io, "viewer", warning);
   if (!loaded.doc) loaded.doc = document::readImage({builtinImage, builtinImageSize}, "the built-in document").image;
   if (!loaded.text)
     for (std::string_view option : textOptions)

@@ -265,6 +265,22 @@ TEST(ViewerCommandLine, NotATerminalWritesTheLinesAsDrawn) {
   }
 }
 
+// A header the DOS build would refuse is shown here, with a warning on standard error.
+TEST(ViewerCommandLine, WarnsOfAHeaderThatAsksForNoMemory) {
+  Files f;
+  std::string image = imageOf("shown\n");
+  image[0x0A] = image[0x0B] = image[0x0C] = image[0x0D] = 0;
+  writeFile(f.path("high.exe"), image);
+  const Ran ran = viewer({f.path("high.exe")});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, "shown\n");
+  EXPECT_EQ(ran.err, "viewer: " + f.path("high.exe") +
+                         ": warning: the executable header asks for no memory beyond the image (offsets 0x0A and "
+                         "0x0C are 0), so DOS loads it away from its program prefix and the DOS viewer will not show "
+                         "it\n");
+  EXPECT_EQ(viewer({f.path("doc.exe")}).err, "");
+}
+
 // What --extract --utf8 writes is the UTF-8 file the document was packed from, byte for byte.
 TEST(ViewerCommandLine, Utf8RoundTrip) {
   Files f;
