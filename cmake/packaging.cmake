@@ -9,6 +9,8 @@ set(VIEWER_DEB_VERSION ${PROJECT_VERSION}-${VIEWER_DEB_RELEASE})
 # The programs are installed stripped (cmake --install --strip, CPACK_STRIP_FILES); the build
 # tree keeps the debug information in viewer.debug.
 install(TARGETS viewer viewer-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# file(1) magic that names documents and their titles: file -m /usr/share/viewer/viewer.magic FILE
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/viewer.magic DESTINATION ${CMAKE_INSTALL_DATADIR}/viewer)
 
 # Every man/NAME.N, compressed as Debian wants it (gzip -9n: best, no name or time stamp).
 file(GLOB man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.[0-9])

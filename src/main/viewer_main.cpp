@@ -20,6 +20,8 @@
 #include "export/key_names.h"
 #include "export_command.h"
 #include "image_writer.h"
+#include "info.h"
+#include "load.h"
 #include "own_file.h"
 #include "source_text.h"
 #include "terminal/terminal_console.h"
@@ -39,6 +41,7 @@ constexpr const char* usage =
     "       viewer --extract [--utf8] [-o OUT] [TEXT OPTIONS] [FILE]\n"
     "       viewer --export txt|ansi|html|png|web [--keys KEYS] [-o OUT] [TEXT OPTIONS] [FILE]\n"
     "       viewer --export html|txt --all [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --info FILE...\n"
     "Shows the document of FILE full-screen, as a PC showed it: a document image, a program that\n"
     "carries one, or a text, shown as viewer-pack would pack it; FILE - is standard input. Without\n"
     "FILE, the document this program carries (or the built-in tour). When standard output is not a\n"
@@ -63,6 +66,9 @@ constexpr const char* usage =
     "                    search engines and screen readers), in txt hidden text as blanks\n"
     "  --keys KEYS       for --export, for example \"PgDn F1 'abc' Enter Ctrl+S\"\n"
     "  -o OUT            for --extract and --export: the file to write (default: standard output)\n"
+    "  --info            for each FILE one line of JSON: what it is, its title, lines, anchors,\n"
+    "                    directives, commands and the markup's findings; exit 1 if any FILE is\n"
+    "                    no document\n"
     "TEXT OPTIONS, for a FILE that is a text, as viewer-pack takes them (see viewer-pack(1)):\n"
     "  --utf8, --cp437 (the encoding; without either it is found; with --extract, --utf8 is the\n"
     "  output's; --cp437 shows even a file with NUL bytes), --tabs N (default 8, but --extract\n"
@@ -71,9 +77,9 @@ constexpr const char* usage =
     "The markup is described in viewer-markup(5).\n"
     "  --help, --version\n";
 
-enum Mode : unsigned { View, Extract, Export };
+enum Mode : unsigned { View, Extract, Export, Info };
 constexpr unsigned All = 1u << View | 1u << Extract | 1u << Export;
-constexpr std::string_view modeNames[] = {"the full-screen view", "--extract", "--export"};
+constexpr std::string_view modeNames[] = {"the full-screen view", "--extract", "--export", "--info"};
 
 // Every option, with the modes it goes with; a new export format is one more value of --export.
 constexpr cli::Option options[] = {
@@ -86,6 +92,7 @@ constexpr cli::Option options[] = {
     {"--export", "FORMAT", 1u << Export},
     {"--keys", "KEYS", 1u << Export},
     {"--all", "", 1u << Export},
+    {"--info", "", 1u << Info},
     {"-o", "OUT", 1u << Extract | 1u << Export},
     {"--utf8", "", All},
     {"--cp437", "", All},
@@ -94,7 +101,10 @@ constexpr cli::Option options[] = {
     {"--title", "TEXT", All},
 };
 // With --extract, --utf8 is the output's encoding, so a text may still be read as code page 437.
-constexpr cli::Exclusion exclusions[] = {{"--extract", "--export"}, {"--utf8", "--cp437", All & ~(1u << Extract)}};
+constexpr cli::Exclusion exclusions[] = {{"--extract", "--export"},
+                                         {"--info", "--extract"},
+                                         {"--info", "--export"},
+                                         {"--utf8", "--cp437", All & ~(1u << Extract)}};
 constexpr std::string_view exportFormats[] = {"txt", "ansi", "html", "png", "web"};
 // The options that say how to read a text; they mean nothing for an image.
 constexpr std::string_view textOptions[] = {"--utf8", "--cp437", "--tabs", "--plain", "--title"};
@@ -110,17 +120,6 @@ int fail(const cli::Io& io, const std::string& message, int status) {
   return status;
 }
 
-struct Loaded {
-  std::optional<document::DocumentImage> doc;
-  bool text = false;  // the file was a text, packed here
-  cli::FileId id;
-  std::string error;
-  int status = 1;
-  size_t standIns = 0;  // characters of the text with no code page 437 form, shown as stand-ins
-  // The reader's warnings, for standard error.
-  std::vector<std::string> warnings{};
-};
-
 bool looksBinary(std::span<const uint8_t> bytes) {
   const auto probe = bytes.first(std::min(bytes.size(), BinaryProbeBytes));
   return std::find(probe.begin(), probe.end(), 0) != probe.end();
@@ -132,7 +131,8 @@ std::string trailerMismatch(const std::string& name) {
   return name + ": the trailer of the appended document does not match the file";
 }
 
-// The image that a program file carries after its code, or the text, or the image itself.
+}  // namespace
+
 Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOptions& source,
             const std::optional<std::string>& title) {
   Loaded out;
@@ -202,6 +202,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     if (!read.image) return {std::nullopt, false, out.id, read.error};
     out.doc = std::move(read.image);
     out.warnings = std::move(read.warnings);
+    out.appended = appended;
     return out;
   }
   // A text: packed as viewer-pack packs it, with the stand-ins, tab stops and line ends a reader
@@ -223,6 +224,8 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
   out.doc = std::move(read.image);
   return out;
 }
+
+namespace {
 
 // What the reader should know once the document has been shown, one line each.
 void sayAfterwards(const cli::Io& io, const Loaded& loaded, size_t skippedCommands) {
@@ -272,9 +275,15 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   const cli::Arguments arguments = cli::parseArguments(options, args);
   if (const auto status = cli::helpOrVersion(arguments, io, "viewer", VIEWER_VERSION, usage)) return *status;
   if (!arguments.error.empty()) return fail(io, arguments.error + " (see --help)", 2);
-  const unsigned mode = arguments.has("--extract") ? Extract : arguments.has("--export") ? Export : View;
+  const unsigned mode = arguments.has("--info")      ? Info
+                        : arguments.has("--extract") ? Extract
+                        : arguments.has("--export")  ? Export
+                                                     : View;
   if (std::string e = cli::checkCombination(options, exclusions, arguments, mode, modeNames); !e.empty())
     return fail(io, e + " (see --help)", 2);
+  if (mode == Info)
+    return arguments.operands.empty() ? fail(io, "--info needs a FILE to describe (see --help)", 2)
+                                      : infoCommand(arguments.operands, io);
   const std::string format = arguments.value("--export");
   if (mode == Export &&
       std::find(std::begin(exportFormats), std::end(exportFormats), format) == std::end(exportFormats))

@@ -7,13 +7,12 @@
 
 #include "document/image.h"
 #include "frame/screen.h"
+#include "markup/markup.h"
 #include "vocabulary/keys.h"
 #include "vocabulary/turn.h"
 #include "vocabulary/view_state.h"
 
 namespace render {
-
-bool isHexDigit(uint8_t b);
 
 class Renderer {
  public:
@@ -45,8 +44,9 @@ class Renderer {
   size_t skippedCommands() const { return skippedCommands_.size(); }
 
  private:
-  vocab::Drawing runDirective(uint32_t& position);
-  std::string readArgument(uint32_t& position, size_t limit);
+  vocab::Drawing runDirective(const markup::Directive& directive);
+  // A directive's argument, at most `limit` bytes of it.
+  std::string argument(const markup::Directive& directive, size_t limit = std::string::npos) const;
 
   console::Console& console_;
   frame::Screen& screen_;
