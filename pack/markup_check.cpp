@@ -4,6 +4,7 @@
 #include <map>
 #include <string_view>
 
+#include "charset/ascii_case.h"
 #include "markup/markup.h"
 #include "vocabulary/geometry.h"
 
@@ -13,12 +14,11 @@ namespace {
 
 constexpr int ScreenColumns = vocab::Columns;
 constexpr int BodyRows = vocab::BodyRows;
-constexpr int PanStep = 20;
+constexpr int PanStep = vocab::PanStep;
 constexpr size_t HeaderWidth = vocab::HeaderWidth, FooterWidth = vocab::KeyHelpWidth,
                  SearchCapacity = vocab::SearchFieldCapacity, MaxCommand = vocab::CommandCapacity;
 
 using markup::isAnchorDigit;
-uint8_t upper(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 0x20) : b; }
 
 std::string shown(uint8_t b) {
   if (b >= 0x20 && b < 0x7F) return std::string{'\'', static_cast<char>(b), '\''};
@@ -181,7 +181,9 @@ class Checker {
     if (text.empty() || l.size() < text.size()) return false;
     for (size_t i = 0; i + text.size() <= l.size(); ++i) {
       size_t k = 0;
-      while (k < text.size() && upper(static_cast<uint8_t>(l[i + k])) == upper(static_cast<uint8_t>(text[k]))) ++k;
+      while (k < text.size() &&
+             charset::asciiUpper(static_cast<uint8_t>(l[i + k])) == charset::asciiUpper(static_cast<uint8_t>(text[k])))
+        ++k;
       if (k == text.size()) return true;
     }
     return false;

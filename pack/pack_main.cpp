@@ -13,6 +13,7 @@
 #include "findings.h"
 #include "image_writer.h"
 #include "source_text.h"
+#include "text_options.h"
 #include "web_export.h"
 
 namespace pack {
@@ -81,31 +82,9 @@ int fail(const cli::Io& io, const std::string& message, int status) {
 
 }  // namespace
 
-std::string sourceOptionsFrom(const cli::Arguments& arguments, bool utf8ForInput, SourceOptions& options) {
-  options.encoding = arguments.has("--utf8") && utf8ForInput ? Encoding::utf8
-                     : arguments.has("--cp437")              ? Encoding::cp437
-                                                             : Encoding::detect;
-  options.plain = arguments.has("--plain");
-  options.titleGiven = arguments.has("--title");
-  if (arguments.has("--tabs")) {
-    const std::string tabs = arguments.value("--tabs");
-    char* end = nullptr;
-    const long n = std::strtol(tabs.c_str(), &end, 10);
-    if (tabs.empty() || *end || n < 1 || n > 80)
-      return "--tabs " + tabs + ": expected a number of columns from 1 to 80";
-    options.tabStops = static_cast<int>(n);
-  }
-  return {};
-}
-
 int packMain(std::span<const std::string> args, const cli::Io& io) {
   const cli::Arguments arguments = cli::parseArguments(options, args);
-  if (arguments.has("--help") || arguments.has("-h"))
-    return cli::writeAll(io.out, usage, std::char_traits<char>::length(usage)) ? 0 : 1;
-  if (arguments.has("--version")) {
-    const std::string version = "viewer-pack " VIEWER_VERSION "\n";
-    return cli::writeAll(io.out, version.data(), version.size()) ? 0 : 1;
-  }
+  if (const auto status = cli::helpOrVersion(arguments, io, "viewer-pack", VIEWER_VERSION, usage)) return *status;
   if (!arguments.error.empty()) return fail(io, arguments.error + " (see --help)", 2);
   const unsigned mode = arguments.has("--check") ? Check : Pack;
   if (std::string e = cli::checkCombination(options, exclusions, arguments, mode, modeNames); !e.empty())

@@ -7,17 +7,18 @@
 #include <cstdio>
 
 #include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "cli/shown.h"
 #include "document/layout.h"
 #include "image_writer.h"
 #include "markup/markup.h"
+#include "vocabulary/geometry.h"
 
 namespace pack {
 
 namespace {
 
-// The Left and Right keys pan by this many bytes.
-constexpr size_t PanStep = 20;
+constexpr size_t PanStep = vocab::PanStep;
 
 std::string_view asText(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -29,15 +30,7 @@ std::string unmappableMessage(char32_t c) {
   std::string message = code;
   if (!cli::isUnsafe(c)) {  // the character itself, where showing it cannot upset the terminal
     std::string glyph;
-    if (c < 0x800) {
-      glyph = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-    } else if (c < 0x10000) {
-      glyph = {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-               static_cast<char>(0x80 | (c & 0x3F))};
-    } else {
-      glyph = {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
-               static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    }
+    charset::appendUtf8(glyph, c);
     message += " " + glyph;
   }
   return message + " has no code page 437 form";

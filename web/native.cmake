@@ -7,7 +7,8 @@ set(web_toolchain FALSE)
 if(VIEWER_WEB STREQUAL "ON" OR (VIEWER_WEB STREQUAL "AUTO" AND NOT VIEWER_SANITIZE AND NOT VIEWER_FUZZ))
   find_program(WASM_OPT wasm-opt)
   find_program(WASM_CLANG clang++)
-  if(WASM_OPT AND WASM_CLANG)
+  find_program(WASM_AR NAMES llvm-ar-14 llvm-ar)
+  if(WASM_OPT AND WASM_CLANG AND WASM_AR)
     # clang 14 with wasi-libc and libc++ for wasm32: Debian's clang, wasi-libc, libc++-14-dev-wasm32.
     set(probe ${CMAKE_CURRENT_BINARY_DIR}/wasm_probe.cpp)
     file(WRITE ${probe} "#include <string>\nstd::string s;\nextern \"C\" __attribute__((export_name(\"f\"))) int f() { return int(s.size()); }\n")
@@ -19,7 +20,7 @@ if(VIEWER_WEB STREQUAL "ON" OR (VIEWER_WEB STREQUAL "AUTO" AND NOT VIEWER_SANITI
     endif()
   endif()
   if(VIEWER_WEB STREQUAL "ON" AND NOT web_toolchain)
-    message(FATAL_ERROR "VIEWER_WEB=ON: no WebAssembly toolchain (clang for wasm32-wasi, wasi-libc, libc++ for wasm32, wasm-opt)")
+    message(FATAL_ERROR "VIEWER_WEB=ON: no WebAssembly toolchain (clang for wasm32-wasi, wasi-libc, libc++ for wasm32, llvm-ar, wasm-opt)")
   endif()
 endif()
 set(VIEWER_WEB_BUILT ${web_toolchain} CACHE INTERNAL "The WebAssembly viewer is built and embedded")
@@ -46,7 +47,7 @@ if(web_toolchain)
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${wasm_gz}
-    DEPENDS viewer_png  # whose sources include the generated font
+    DEPENDS viewer_font  # whose source is the generated font
     USES_TERMINAL_BUILD ON)
   set(assets)
   foreach(asset "webPageTemplate:${CMAKE_CURRENT_SOURCE_DIR}/page/page.html"

@@ -28,6 +28,14 @@ uint16_t readWord(std::span<const uint8_t> bytes, uint32_t offset) {
   return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
 }
 
+bool startsWithMz(std::span<const uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+
+std::optional<uint32_t> loadSize(std::span<const uint8_t> bytes) {
+  const uint32_t pages = readWord(bytes, exe::Pages), lastPage = readWord(bytes, exe::LastPageBytes);
+  if (pages == 0 || lastPage >= exe::PageSize) return std::nullopt;
+  return pages * exe::PageSize - (lastPage ? exe::PageSize - lastPage : 0);
+}
+
 DocumentImage makeDocument(const HeaderBuffer& header, std::vector<uint8_t> text) {
   DocumentImage doc;
   doc.headerBuffer = header;
@@ -45,8 +53,7 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
   const std::string file(name);
   auto refuse = [&](const std::string& what) { return ReadResult{std::nullopt, file + ": " + what, {}}; };
 
-  if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'Z')
-    return refuse("not a DOS executable (no \"MZ\" signature)");
+  if (!startsWithMz(bytes)) return refuse("not a DOS executable (no \"MZ\" signature)");
   const uint32_t fixedEnd = fileOffset(TextBase);
   if (bytes.size() < fixedEnd)
     return refuse("file of " + std::to_string(bytes.size()) + " bytes is too short for a document image (at least " +
@@ -56,18 +63,16 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
                   std::to_string(exe::HeaderParagraphsValue));
 
   // DOS loads only the size the page fields give; bytes after it (archive padding) are ignored.
-  const uint32_t pages = readWord(bytes, exe::Pages);
-  const uint32_t lastPage = readWord(bytes, exe::LastPageBytes);
-  if (pages == 0 || lastPage >= 512)
-    return refuse("page fields " + std::to_string(pages) + " and " + std::to_string(lastPage) + " give no valid size");
-  const uint32_t loadSize = pages * 512 - (lastPage ? 512 - lastPage : 0);
-  if (loadSize > bytes.size())
-    return refuse("header gives " + std::to_string(loadSize) + " bytes but the file has " +
-                  std::to_string(bytes.size()));
-  if (loadSize < fixedEnd)
-    return refuse("header gives " + std::to_string(loadSize) + " bytes, too short for a document image (at least " +
+  const std::optional<uint32_t> size = loadSize(bytes);
+  if (!size)
+    return refuse("page fields " + std::to_string(readWord(bytes, exe::Pages)) + " and " +
+                  std::to_string(readWord(bytes, exe::LastPageBytes)) + " give no valid size");
+  if (*size > bytes.size())
+    return refuse("header gives " + std::to_string(*size) + " bytes but the file has " + std::to_string(bytes.size()));
+  if (*size < fixedEnd)
+    return refuse("header gives " + std::to_string(*size) + " bytes, too short for a document image (at least " +
                   std::to_string(fixedEnd) + ")");
-  const auto image = bytes.first(loadSize);
+  const auto image = bytes.first(*size);
 
   const uint32_t textLength = readWord(image, fileOffset(TextLengthAddress));
   const uint32_t lineCount = readWord(image, fileOffset(LineCountAddress));
@@ -80,7 +85,7 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
   if (tableAddress != TextBase + textLength)
     return refuse("line table address " + hex(tableAddress) + " does not follow the text (" +
                   hex(TextBase + textLength) + ")");
-  const uint32_t imageBytes = loadSize - ExeHeaderSize;
+  const uint32_t imageBytes = *size - ExeHeaderSize;
   if (ImageOrigin + imageBytes != end)
     return refuse("image of " + std::to_string(imageBytes) + " bytes does not end with the line table (which ends at " +
                   hex(end, 5) + ", image end " + hex(ImageOrigin + imageBytes, 5) + ")");

@@ -47,4 +47,12 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name);
 
 uint16_t readWord(std::span<const uint8_t> bytes, uint32_t offset);
 
+// True when the bytes begin with "MZ", the signature of a DOS executable.
+bool startsWithMz(std::span<const uint8_t> bytes);
+
+// The bytes DOS loads of the executable whose header `bytes` begins with (at least its first six
+// bytes), from the page fields: none when they give no valid size (no pages, or a last page of
+// 512 bytes or more).
+std::optional<uint32_t> loadSize(std::span<const uint8_t> bytes);
+
 }  // namespace document

@@ -35,6 +35,7 @@ inline constexpr uint32_t CodeSegment = 0x16;
 inline constexpr uint32_t RelocationTable = 0x18;
 inline constexpr uint32_t Overlay = 0x1A;
 inline constexpr uint16_t HeaderParagraphsValue = ExeHeaderSize / 16;
+inline constexpr uint32_t PageSize = 512;  // Pages counts these; LastPageBytes is what the last holds, 0 for all
 inline constexpr uint32_t ParagraphsInSegment = SegmentSize / 16;
 // The viewer's own stack top, TextBase: DOS pushes the entry address on the initial stack, which
 // at the top of the segment would land on the end of a full document's line table.

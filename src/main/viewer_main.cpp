@@ -26,9 +26,9 @@
 #include "info.h"
 #include "load.h"
 #include "own_file.h"
-#include "pack_main.h"
 #include "source_text.h"
 #include "terminal/terminal_console.h"
+#include "text_options.h"
 #include "viewer/viewer.h"
 #include "web_export.h"
 
@@ -139,8 +139,6 @@ bool looksBinary(std::span<const uint8_t> bytes) {
 
 std::string notText(const std::string& name) { return name + ": not a document image, and not text"; }
 
-bool startsWithMz(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
-
 std::string trailerMismatch(const std::string& name) {
   return name + ": the trailer of the appended document does not match the file";
 }
@@ -161,14 +159,12 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     if (!file.readAt(0, static_cast<size_t>(std::min<uint64_t>(size, std::max(pack::MaxSourceBytes, MaxImageFile))),
                      bytes))
       return {std::nullopt, false, out.id, file.error};
-    if (startsWithMz(bytes)) {
+    if (document::startsWithMz(bytes)) {
       if (bytes.size() > MaxImageFile) {  // bytes after an image are padding, never read
-        const uint32_t pages = document::readWord(bytes, document::exe::Pages);
-        const uint32_t lastPage = document::readWord(bytes, document::exe::LastPageBytes);
-        const uint64_t loadSize = pages * 512ull - (lastPage && lastPage < 512 ? 512 - lastPage : 0);
-        if (loadSize > MaxImageFile)
+        // Page fields that give no size are left for the reader to name.
+        if (const auto loadSize = document::loadSize(bytes); loadSize && *loadSize > MaxImageFile)
           return {std::nullopt, false, out.id,
-                  name + ": header gives " + std::to_string(loadSize) + " bytes, more than a document image holds (" +
+                  name + ": header gives " + std::to_string(*loadSize) + " bytes, more than a document image holds (" +
                       std::to_string(MaxImageFile) + ")"};
         bytes.resize(MaxImageFile);
       }
@@ -196,7 +192,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
   } else {
     bool more = false;
     if (!file.readStream(pack::MaxSourceBytes, bytes, more)) return {std::nullopt, false, out.id, file.error};
-    if (!startsWithMz(bytes)) {
+    if (!document::startsWithMz(bytes)) {
       const std::span<const uint8_t> all(bytes);
       if (!more && bytes.size() >= document::TrailerSize &&
           document::hasTrailerMagic(all.last(document::TrailerSize))) {
@@ -213,7 +209,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     }
   }
 
-  if (appended || startsWithMz(bytes)) {
+  if (appended || document::startsWithMz(bytes)) {
     document::ReadResult read = document::readImage(bytes, name);
     if (!read.image) return {std::nullopt, false, out.id, read.error};
     out.doc = std::move(read.image);
@@ -343,12 +339,7 @@ std::string startWatching(Watching& watching, const cli::Arguments& arguments, c
 
 int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   const cli::Arguments arguments = cli::parseArguments(options, args);
-  if (arguments.has("--help") || arguments.has("-h"))
-    return cli::writeAll(io.out, usage, std::char_traits<char>::length(usage)) ? 0 : 1;
-  if (arguments.has("--version")) {
-    const std::string version = "viewer " VIEWER_VERSION "\n";
-    return cli::writeAll(io.out, version.data(), version.size()) ? 0 : 1;
-  }
+  if (const auto status = cli::helpOrVersion(arguments, io, "viewer", VIEWER_VERSION, usage)) return *status;
   if (!arguments.error.empty()) return fail(io, arguments.error + " (see --help)", 2);
   const unsigned mode = arguments.has("--info")      ? Info
                         : arguments.has("--extract") ? Extract

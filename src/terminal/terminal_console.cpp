@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "charset/cp437.h"
+#include "charset/utf8.h"
+#include "cli/files.h"
 #include "cli/shown.h"
 #include "terminal/glyph_fallback.h"
 #include "terminal/key_decoder.h"
@@ -285,13 +287,7 @@ void TerminalConsole::leaveTerminal(Leaving leaving) {
 }
 
 void TerminalConsole::writeAll(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone: nothing to show it
-    done += static_cast<size_t>(n);
-  }
+  cli::writeAll(out_, bytes.data(), bytes.size());  // when it fails the terminal is gone: nothing to show it
 }
 
 // ---- Frames ----
@@ -324,7 +320,7 @@ void TerminalConsole::showTitle() {
   std::string title;
   for (const console::Cell& cell : model_.cells[0]) {
     if (styleOptions_.utf8Locale)
-      appendUtf8(title, cell.character == 0 ? U' ' : charset::cp437[cell.character]);
+      charset::appendUtf8(title, cell.character == 0 ? U' ' : charset::cp437[cell.character]);
     else
       title += glyphFallback(cell.character).ascii;  // printable ASCII only
   }

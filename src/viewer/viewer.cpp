@@ -211,13 +211,13 @@ Turn Viewer::anchorKey() {
 }
 
 Turn Viewer::panLeft() {
-  view.columnOffset = static_cast<uint16_t>(view.columnOffset - 20);
+  view.columnOffset = static_cast<uint16_t>(view.columnOffset - vocab::PanStep);
   if (static_cast<int16_t>(view.columnOffset) < 0) view.columnOffset = 0;
   return {Entry::redrawTurn};
 }
 
 Turn Viewer::panRight() {
-  view.columnOffset = static_cast<uint16_t>(view.columnOffset + 20);
+  view.columnOffset = static_cast<uint16_t>(view.columnOffset + vocab::PanStep);
   if (!(static_cast<int16_t>(view.columnOffset) < 1020)) view.columnOffset = 1020;
   return {Entry::redrawTurn};
 }

@@ -109,6 +109,29 @@ TEST(ViewerCommandLine, OptionCombinations) {
   }
 }
 
+// Both programs answer --help, -h and --version before they look at anything else, an unknown
+// option after them included, and write the answer to standard output alone.
+TEST(ViewerCommandLine, HelpAndVersionBeforeAnythingElse) {
+  struct Program {
+    std::string name;
+    testing_support::MainFunction main;
+  };
+  for (const Program& p : {Program{"viewer", viewer_main::viewerMain}, Program{"viewer-pack", pack::packMain}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h", "--bogus"}, {"--help", "--version"}, {"--version"}, {"--version", "--bogus"}}) {
+      const Ran ran = testing_support::runMain(p.main, args);
+      const bool help = args[0] == "--help" || args[0] == "-h";
+      EXPECT_EQ(ran.status, 0) << p.name << " " << args[0];
+      EXPECT_EQ(ran.err, "") << p.name << " " << args[0];
+      EXPECT_EQ(ran.out.rfind(help ? "usage: " + p.name + " " : p.name + " ", 0), 0u) << p.name << " " << args[0];
+      if (!help) {
+        EXPECT_EQ(std::count(ran.out.begin(), ran.out.end(), '\n'), 1) << ran.out;
+        EXPECT_EQ(ran.out.back(), '\n');
+      }
+    }
+  }
+}
+
 TEST(ViewerCommandLine, EveryKindOfFile) {
   Files f;
   const std::string sparse = f.path("sparse.txt"), padded = f.path("padded.exe");
@@ -126,6 +149,10 @@ TEST(ViewerCommandLine, EveryKindOfFile) {
   big[4] = '\x00', big[5] = '\x02';  // 512 pages: 256 KB, more than the 64 KB segment
   writeFile(f.path("big.exe"), big);
   ASSERT_EQ(::truncate(f.path("big.exe").c_str(), 1 << 20), 0);
+  std::string noPages = imageOf("no pages\n");
+  noPages[2] = '\x05', noPages[3] = noPages[4] = noPages[5] = '\x00';  // 0 pages, the last of 5 bytes
+  writeFile(f.path("nopages.exe"), noPages);
+  ASSERT_EQ(::truncate(f.path("nopages.exe").c_str(), 1 << 20), 0);
   const std::string image = imageOf("appended\n");
   std::string program =
       "\x7f"
@@ -155,6 +182,7 @@ TEST(ViewerCommandLine, EveryKindOfFile) {
       {"dangling", 1, "dangling: cannot open: No such file or directory"},
       {"sparse.txt", 1, "sparse.txt: file of 3221225472 bytes is neither a document image nor a text"},
       {"big.exe", 1, "big.exe: header gives 261809 bytes, more than a document image holds (65344)"},
+      {"nopages.exe", 1, "nopages.exe: page fields 0 and 5 give no valid size"},
       {"short.exe", 1, "short.exe: file of 15 bytes is too short for a document image"},
       {"badnative", 1, "badnative: the trailer of the appended document does not match the file"},
       {"junknative", 1, "junknative: not a DOS executable"},  // what a trailer names is an image, never a text

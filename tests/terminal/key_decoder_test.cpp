@@ -140,3 +140,32 @@ TEST(KeyDecoder, CursorReportsAreNotKeys) {
 }
 
 }  // namespace
+
+// A character the terminal sends in UTF-8 is the key of its code page 437 byte; bytes that are
+// not the shortest form of a character (overlong, a surrogate, past U+10FFFF) are each a byte of
+// their own, as any other stray byte is, and never the character they would spell.
+TEST(KeyDecoder, OnlyTheShortestUtf8FormIsACharacter) {
+  struct Utf8Case {
+    const char* bytes;
+    bool complete;
+    KeyEvent key;
+    size_t consumed;
+  };
+  const Utf8Case cases[] = {
+      {"\xC3\xA9", false, {0x82, 0}, 2},      // é
+      {"\xE2\x82\xAC", false, {0, 0}, 3},     // € has no byte: a key that types nothing
+      {"\xE0\x81\x81", false, {0xE0, 0}, 1},  // 'A' in three bytes
+      {"\xC1\x81", false, {0xC1, 0}, 1},      // 'A' in two bytes
+      {"\xED\xA0\x80", false, {0xED, 0}, 1},  // a surrogate
+      {"\xF4\x90\x80\x80", false, {0xF4, 0}, 1},
+      {"\xC3(", false, {0xC3, 0}, 1},    // a byte that does not continue the character
+      {"\xE2\x82", true, {0xE2, 0}, 1},  // cut short, and nothing more is coming
+  };
+  for (const Utf8Case& c : cases) {
+    const auto decoded = decodeKey(c.bytes, c.complete);
+    ASSERT_TRUE(decoded.key) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(*decoded.key, c.key) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(decoded.consumed, c.consumed) << testing::PrintToString(std::string(c.bytes));
+  }
+  EXPECT_EQ(decodeKey("\xE2\x82", false).consumed, 0u);  // the rest may still be on its way
+}
