@@ -27,11 +27,12 @@ constexpr std::array<TerminfoKey, 24> table = {{
 }};
 
 // A string that a typed character would begin (a letter, a UTF-8 character) or that is Esc alone
-// would take keys from the reader; those stay with the built-in decoding.
+// would take keys from the reader; those stay with the built-in decoding. An 8-bit control (CSI
+// 0x9B) begins no UTF-8 character, so an entry's 8-bit strings are kept.
 bool usable(std::string_view s) {
   if (s.empty() || s == "\x1b") return false;
   const auto first = static_cast<uint8_t>(s[0]);
-  return first < 0x20 || first == 0x7F;
+  return first < 0x20 || (first >= 0x7F && first <= 0x9F);
 }
 
 }  // namespace

@@ -183,6 +183,7 @@ TEST(KeyStrings, TerminfoStringsBeforeTheBuiltInTable) {
                                       {"kf2", "\x1b[97~"},
                                       {"kf12", "\x1b[96~"},
                                       {"kcbt", "\x1b[95~"},
+                                      {"kcud1", "\233B"},     // an 8-bit CSI, as a VT220's 8-bit entry has
                                       {"kcuf1", "l"},         // a typed letter: left to the letter
                                       {"kcub1", "\x1b"},      // Esc alone: left to Esc
                                       {"kbs", "\x1b[94~"}});  // not a key read from terminfo
@@ -193,6 +194,7 @@ TEST(KeyStrings, TerminfoStringsBeforeTheBuiltInTable) {
               {"\x1b[96~", {0, 0x86}},
               {"\x1b[95~", {0, 0x0F}},
               {"\x1b[B", {0, 0x50}},
+              {"\233B", {0, 0x50}},
               {"\x1b[6~", {0, 0x51}},
               {"l", {'l', 0x26}},
               {"\x1b[1;5D", {0, 0x73}}},
