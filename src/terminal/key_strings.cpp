@@ -40,9 +40,10 @@ bool usable(std::string_view s) {
 std::span<const TerminfoKey> terminfoKeys() { return table; }
 
 KeyStrings::KeyStrings(const std::vector<std::pair<std::string, std::string>>& strings) {
-  for (const auto& [name, bytes] : strings) {
-    const auto known = std::find_if(table.begin(), table.end(), [&](const TerminfoKey& k) { return name == k.name; });
-    if (known != table.end() && usable(bytes)) strings_.emplace_back(bytes, known->key);
+  for (const auto& entry : strings) {
+    const auto known =
+        std::find_if(table.begin(), table.end(), [&](const TerminfoKey& k) { return entry.first == k.name; });
+    if (known != table.end() && usable(entry.second)) strings_.emplace_back(entry.second, known->key);
   }
   std::stable_sort(strings_.begin(), strings_.end(),
                    [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
