@@ -138,6 +138,8 @@ DecodedKey decodeCsi(std::string_view in, bool complete) {
   }
   int params[4] = {0, 0, 0, 0};
   int count = 0;
+  const bool privateMarker = in.size() >= 3 && in[2] == '?';
+  auto modifiers = [&] { return count >= 2 && params[1] >= 2 ? params[1] - 1 : 0; };
   for (size_t i = 2; i < in.size(); ++i) {
     const uint8_t b = static_cast<uint8_t>(in[i]);
     if (b >= '0' && b <= '9') {
@@ -145,10 +147,18 @@ DecodedKey decodeCsi(std::string_view in, bool complete) {
       if (count <= 4 && params[count - 1] < 10000) params[count - 1] = params[count - 1] * 10 + (b - '0');
     } else if (b == ';' || b == ':') {
       count = count == 0 ? 2 : count + 1;
+    } else if (b == '$' && !privateMarker) {
+      // rxvt's Shift marker ends a key (ESC [ 2 $); in a private sequence it is the mode report's intermediate
+      return {tildeKey(params[0], modifiers() | Shift), i + 1};
     } else if (b >= 0x20 && b <= 0x3F) {
       // private markers and intermediates: kept in the sequence, not interpreted
-    } else if (isFinal(b) || b == '$' || b == '^' || b == '@') {
+    } else if (isFinal(b)) {
       const size_t used = i + 1;
+      if (privateMarker && b == 'y') {  // a mode report: the answer to DECRQM
+        DecodedKey report{std::nullopt, used};
+        report.mode = ModeReport{params[0], params[1]};
+        return report;
+      }
       if (in[2] == '<' && b == 'M') return wheel(params[0], used);  // an SGR mouse press
       if (in[2] == '<' || b == 'M' || b == 'm' || b == 'I' || b == 'O')
         return {std::nullopt, used};  // other mouse reports and focus events
@@ -157,11 +167,10 @@ DecodedKey decodeCsi(std::string_view in, bool complete) {
         report.report = CursorReport{params[0], params[1]};
         return report;
       }
-      int mods = count >= 2 && params[1] >= 2 ? params[1] - 1 : 0;
+      int mods = modifiers();
       if (b == '^') mods |= Ctrl;  // rxvt marks modifiers with the final byte
-      if (b == '$') mods |= Shift;
       if (b == '@') mods |= Ctrl | Shift;
-      if (b == '~' || b == '^' || b == '$' || b == '@') return {tildeKey(params[0], mods), used};
+      if (b == '~' || b == '^' || b == '@') return {tildeKey(params[0], mods), used};
       return {letterKey(static_cast<char>(b), mods), used};
     } else {
       return {std::nullopt, i};  // a byte no sequence holds ends the noise before it

@@ -32,6 +32,10 @@ using vocab::Rows;
 constexpr int EscapeWaitMs = 25;
 constexpr double TicksPerSecond = 1193180.0 / 65536.0;
 constexpr int LeastRows = 24;  // the header row may be left out; the status row may not
+// Synchronized output: the terminal is asked whether it has the mode (DECRQM), and a terminal that
+// has it shows what comes between the set and the reset at once.
+constexpr std::string_view AskSynchronized = "\x1b[?2026$p", BeginFrame = "\x1b[?2026h", EndFrame = "\x1b[?2026l";
+constexpr int SynchronizedMode = 2026;
 
 bool noColorRequested() {
   const char* v = std::getenv("NO_COLOR");
@@ -146,6 +150,15 @@ uint8_t TerminalConsole::getVideoMode() {
   if (!Capabilities::load(term, caps_, problem))
     return refuse("TERM=" + cli::shown(term) + " " + problem +
                   "; the viewer needs a terminal that can place the cursor, " + "such as xterm-256color");
+  keyStrings_ = KeyStrings(caps_.keys);
+  if (const char* path = std::getenv("VIEWER_TRACE"); path && *path) {
+    if (!trace_.open(path, problem))
+      return refuse("VIEWER_TRACE=" + cli::shown(path) + " " + problem +
+                    "; the trace is written only to a regular file");
+    std::string keys;
+    for (const auto& [name, bytes] : caps_.keys) keys += " " + name + "=" + escapedBytes(bytes);
+    trace_.note("TERM=" + escapedBytes(term) + " terminfo keys:" + keys);
+  }
   readSize();
   if (terminalColumns_ < Columns || terminalRows_ < LeastRows) {
     const char* times = styleOptions_.utf8Locale ? "\xC3\x97" : "x";
@@ -153,6 +166,8 @@ uint8_t TerminalConsole::getVideoMode() {
                   "; the viewer needs at least " + std::to_string(Columns) + times + std::to_string(LeastRows));
   }
   const bool colour = !noColorRequested() && caps_.colors >= 8 && !caps_.setaf.empty() && !caps_.setab.empty();
+  trace_.note(std::to_string(terminalColumns_) + "x" + std::to_string(terminalRows_) +
+              (styleOptions_.utf8Locale ? " UTF-8" : " not UTF-8") + " colours " + std::to_string(caps_.colors));
   return mode_ = colour ? console::mode::Colour80 : console::mode::Monochrome;
 }
 
@@ -198,13 +213,18 @@ void TerminalConsole::start() {
   titleStack_ = caps_.titleStack;
   // Some terminals select the line-drawing set through a second set, which must be designated first.
   if (!styleOptions_.unicodeGlyphs || !styleOptions_.utf8Locale) pendingOutput_ += caps_.enacs;
+  // Synchronized output is asked for before the cursor report below, which a terminal answers
+  // after it: once the report is in, the mode's answer has come or never will, so a terminal that
+  // does not answer holds up nothing, and neither answer is left for the shell.
+  const bool askSynchronized = caps_.cup.rfind("\x1b[", 0) == 0 && !caps_.u7.empty();
+  if (askSynchronized) pendingOutput_ += AskSynchronized;
   // Many box and block glyphs are East-Asian "ambiguous" characters, which some terminals draw
   // two columns wide: one is drawn on the bottom row and the cursor asked for; the answer comes
   // with the keys, and single-width forms replace the glyphs if it shows two columns.
-  if (styleOptions_.unicodeGlyphs && !caps_.u7.empty()) {
+  if (!caps_.u7.empty() && (styleOptions_.unicodeGlyphs || askSynchronized)) {
     probeRow_ = terminalRows_;
     pendingOutput_ += seq_->cup(terminalRows_ - 1, 0);
-    pendingOutput_ += "\xE2\x94\x80";
+    if (styleOptions_.unicodeGlyphs) pendingOutput_ += "\xE2\x94\x80";
     pendingOutput_ += caps_.u7;
   }
   enterTerminal();
@@ -282,6 +302,7 @@ void TerminalConsole::leaveTerminal(Leaving leaving) {
   std::string s = pendingOutput_;
   pendingOutput_.clear();
   s += leaveSequence(leaving);
+  trace_.written("leave", s);
   writeAll(s);
   if (shellModes_) shellModes_->restore();
 }
@@ -345,11 +366,14 @@ void TerminalConsole::flush() {
   shownCursor_ = model_.cursor;
   buildFrame();
   out_buffer_.clear();
+  if (synchronized_) out_buffer_ += BeginFrame;
   out_buffer_ += pendingOutput_;
   pendingOutput_.clear();
   showTitle();
   diff(shown_, next_, *seq_, out_buffer_);
+  if (synchronized_) out_buffer_ += EndFrame;
   model_.dirtyRows = 0;
+  trace_.written("frame", out_buffer_);
   writeAll(out_buffer_);
   if (onShown) onShown();
 }
@@ -421,6 +445,7 @@ void TerminalConsole::printDosString(std::string_view bytes) {
     const std::string_view text = bytes.substr(0, bytes.find('$'));
     if (childOwnsScreen_) childText_ += text;  // the key prompt, to be written again after a suspend
     const int fd = out_ >= 0 ? out_ : STDOUT_FILENO;
+    trace_.written("text", text);
     if (write(fd, text.data(), text.size()) < 0) return;
     return;
   }
@@ -462,7 +487,10 @@ void TerminalConsole::suspend() {
     if (shellModes_) shellModes_->restore();
     const bool stopped = stopUntilContinued();
     programModes();
-    if (stopped) writeAll(childText_);
+    if (stopped) {
+      trace_.written("prompt again", childText_);
+      writeAll(childText_);
+    }
     return;
   }
   settleProbe();
@@ -526,10 +554,17 @@ void TerminalConsole::waitForInput(int timeoutMs) {
 // Decodes what has arrived; false when a prefix waits for the rest of its sequence.
 bool TerminalConsole::decodePending(bool complete) {
   while (!pending_.empty()) {
-    const DecodedKey decoded = decodeKey(pending_, complete);
+    const DecodedKey decoded = keyStrings_.decode(pending_, complete);
     if (decoded.consumed == 0) return false;
+    trace_.decoded(std::string_view(pending_).substr(0, decoded.consumed), decoded);
+    if (decoded.mode && decoded.mode->mode == SynchronizedMode) {
+      // Set or reset: the terminal has the mode. 0 (unknown) and the permanent answers need nothing.
+      synchronized_ = decoded.mode->value == 1 || decoded.mode->value == 2;
+      trace_.note(synchronized_ ? "synchronized output" : "no synchronized output");
+    }
     if (decoded.report && decoded.report->row == probeRow_) {
-      // The width probe's answer: a glyph that took two columns needs the single-width forms.
+      // The cursor report asked at start, after any mode answer: a glyph that took two columns
+      // needs the single-width forms.
       probeRow_ = 0;
       if (decoded.report->column > 2 && styleOptions_.unicodeGlyphs) {
         styleOptions_.unicodeGlyphs = false;
@@ -672,7 +707,9 @@ void TerminalConsole::releaseForChild() {
 
 void TerminalConsole::reclaimFromChild() {
   programModes();  // raw keys again for the key prompt; the screen stays as the command left it
-  writeAll(afterCommand());
+  const std::string modes = afterCommand();
+  trace_.written("after command", modes);
+  writeAll(modes);
   childOwnsScreen_ = true;
 }
 

@@ -19,7 +19,9 @@
 #include "terminal/cell_style.h"
 #include "terminal/frame.h"
 #include "terminal/frame_diff.h"
+#include "terminal/key_strings.h"
 #include "terminal/system.h"
+#include "terminal/trace.h"
 
 namespace terminal {
 
@@ -103,6 +105,8 @@ class TerminalConsole : public console::ModelConsole {
   int in_ = -1, out_ = -1;
   std::string refusal_;
   Capabilities caps_;
+  KeyStrings keyStrings_;  // the entry's key strings, tried before the built-in sequences
+  Trace trace_;            // VIEWER_TRACE's file, when it names one
   std::unique_ptr<Sequences> seq_;
   CellStyle style_;
   StyleOptions styleOptions_;
@@ -117,7 +121,8 @@ class TerminalConsole : public console::ModelConsole {
   int wakeFd_ = -1;               // the outside event source, or -1
   bool woken_ = false;            // it became readable and no readKeyOrWake has reported it yet
   bool restyle_ = true;           // every row of the frame is styled again at the next flush
-  int probeRow_ = 0;              // the row (1-based) of a width probe still unanswered, or 0
+  int probeRow_ = 0;              // the row (1-based) of a cursor report still unanswered, or 0
+  bool synchronized_ = false;     // the terminal said it has synchronized output: frames are bracketed
   int terminalRows_ = 0, terminalColumns_ = 0;
   std::string title_;          // the window title last set
   std::string pendingOutput_;  // a bell, the probe: written with the next frame

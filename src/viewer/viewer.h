@@ -109,8 +109,7 @@ class Viewer {
   frame::ScreenState screenState;
   input::Fields fields;
   uint16_t searchLength = 0;
-  uint8_t scrollDirection = 0;  // 0 down, 1 up
-  uint16_t tickMask = 0xFFF8;   // the step period is 0x10000 - tickMask ticks
+  uint16_t tickMask = 0xFFF8;  // the step period is 0x10000 - tickMask ticks
   output::FileLayer* files;
   output::CommandRunner* commands;
 
