@@ -49,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t WindowPerThread = 16;
 constexpr unsigned MaxJobs = 1024;
 constexpr auto ProgressEvery = std::chrono::milliseconds(100);
+constexpr int ThumbnailLevel = 3;
 
 int fail(const cli::Io& io, const std::string& message, int status) {
   cli::say(io, "viewer", message);
@@ -102,7 +103,8 @@ std::string hex(std::span<const uint8_t> bytes) {
 }
 
 // The PNG export's picture with its pixels deflated: the export writes stored blocks (it needs no
-// zlib), which would make every thumbnail 128 KB.
+// zlib), which would make every thumbnail 128 KB. Level 3 makes 9 KB in under 1 ms; level 9 makes
+// 6 KB in 15 ms, most of a document's time.
 std::vector<uint8_t> deflatedPng(const std::vector<uint8_t>& png) {
   const auto be32 = [&](size_t at) {
     return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
@@ -120,7 +122,7 @@ std::vector<uint8_t> deflatedPng(const std::vector<uint8_t>& png) {
                    data.begin() + static_cast<long>(std::min(b + 5 + len, data.size() - 4)));
         b += 5 + len;
       }
-      std::vector<uint8_t> packed = web::zlibStream(raw);
+      std::vector<uint8_t> packed = web::zlibStream(raw, ThumbnailLevel);
       if (!packed.empty()) data = std::move(packed);
     }
     const size_t start = out.size();

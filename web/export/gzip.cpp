@@ -38,11 +38,11 @@ void putLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 }
 
 // Deflated with zlib's header (windowBits 15) or gzip's (15 + 16); empty when zlib cannot.
-std::vector<uint8_t> deflated(std::span<const uint8_t> bytes, int windowBits) {
+std::vector<uint8_t> deflated(std::span<const uint8_t> bytes, int windowBits, int level) {
   const Zlib& z = zlib();
   if (!z.init) return {};
   z_stream stream{};
-  if (z.init(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
+  if (z.init(&stream, level, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
              static_cast<int>(sizeof(z_stream))) != Z_OK)
     return {};
   std::vector<uint8_t> out(z.bound(&stream, bytes.size()));
@@ -67,10 +67,12 @@ std::vector<uint8_t> gzipStored(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> gzip(std::span<const uint8_t> bytes) {
-  std::vector<uint8_t> out = deflated(bytes, 15 + 16);
+  std::vector<uint8_t> out = deflated(bytes, 15 + 16, Z_BEST_COMPRESSION);
   return out.empty() ? gzipStored(bytes) : out;
 }
 
-std::vector<uint8_t> zlibStream(std::span<const uint8_t> bytes) { return deflated(bytes, 15); }
+std::vector<uint8_t> zlibStream(std::span<const uint8_t> bytes, int level) {
+  return deflated(bytes, 15, level);
+}
 
 }  // namespace web
