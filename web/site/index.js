@@ -24,6 +24,7 @@ function show() {
     if (!row.hidden) ++shown;
   }
   count.textContent = terms.length ? `${shown} of ${total()}` : total();
+  search.dataset.shown = search.value;  // the query the rows now answer
 }
 let pending;
 search.addEventListener('input', () => {
