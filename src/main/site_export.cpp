@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +63,6 @@ struct Source {
   std::optional<document::DocumentImage> doc;
   std::vector<uint8_t> image;  // the image's bytes, for the hash
   uint64_t size = 0;
-  cli::FileId id;
   std::string error;  // the file could not be read
 };
 
@@ -71,7 +71,6 @@ Source readSource(const std::string& path) {
   cli::InputFile file = cli::InputFile::open(path, -1);
   if (!file.ok()) return out.error = file.error, out;
   if (!file.regular()) return out.error = file.name + ": not a regular file", out;
-  out.id = file.id();
   out.size = static_cast<uint64_t>(file.status.st_size);
   std::vector<uint8_t> bytes;
   if (!file.readAt(0, static_cast<size_t>(std::min<uint64_t>(out.size, document::MaxImageFileSize)), bytes))
@@ -138,6 +137,25 @@ std::vector<uint8_t> deflatedPng(const std::vector<uint8_t>& png) {
 
 std::span<const uint8_t> bytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
+// A file of the site, written under a new name and renamed over the old: no reader sees half of
+// it, an input linked to the old name keeps its bytes, and nothing is cut (ext4 writes a file
+// cut to nothing back to the disk when it is closed, which would cost more than making the page).
+std::string newFile(const std::string& path, std::span<const uint8_t> bytes) {
+  const std::string part = path + ".part";
+  const auto create = [&] { return ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644); };
+  int fd = create();
+  if (fd < 0 && errno == EEXIST && ::unlink(part.c_str()) == 0) fd = create();  // left by a run cut short
+  if (fd < 0) return path + ": cannot write: " + std::strerror(errno);
+  const bool wrote = cli::writeAll(fd, bytes.data(), bytes.size());
+  const int error = errno;
+  if (::close(fd) != 0 || !wrote || ::rename(part.c_str(), path.c_str()) != 0) {
+    const std::string message = path + ": cannot write: " + std::strerror(wrote ? errno : error);
+    ::unlink(part.c_str());
+    return message;
+  }
+  return {};
+}
+
 bool exists(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
@@ -180,10 +198,7 @@ Outcome describe(const std::string& path, const Context& context) {
     std::filesystem::create_directories(at, error);
     if (error) return failed(at + ": cannot make the folder: " + error.message());
     ::unlink((at + SourceStamp).c_str());
-    const std::vector<cli::FileId> inputs = {source.id};
-    const auto write = [&](const char* name, std::span<const uint8_t> bytes) {
-      return cli::writeFile(at + name, bytes, 0644, inputs);
-    };
+    const auto write = [&](const char* name, std::span<const uint8_t> bytes) { return newFile(at + name, bytes); };
     std::string e = write(ArchivePage, bytesOf(web::documentHtml(doc)));
     if (e.empty() && context.webPage) {
       const web::Page page = web::documentPage(
@@ -478,6 +493,10 @@ int exportSite(const SiteOptions& options, const cli::Io& io) {
   std::string e;
   std::FILE* manifest = openManifest(options.out, e);
   if (!manifest) return fail(io, e, 1);
+  // Each document takes buffers of 100 KB and more; kept in the heap they are used again, where
+  // fresh mappings for each would cost a page fault a page.
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   const unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
   Batch batch(context, jobs, manifest, options.progress, io);
   batch.run(options.inputs, *outId, options.progress ? countInputs(options.inputs, *outId) : 0);
