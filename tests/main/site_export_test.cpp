@@ -4,6 +4,7 @@
 #include "site_export.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,7 +201,9 @@ TEST(SiteExport, EveryInputRecordedAndEveryDocumentPaged) {
 
 TEST(SiteExport, ASecondRunRedoesOnlyWhatChanged) {
   Collection c;
-  ASSERT_EQ(viewer({"--export", "site", "-o", c.out(), c.scratch.path("in")}).status, 0);
+  const Ran first = viewer({"--export", "site", "-o", c.out(), c.scratch.path("in")});
+  ASSERT_EQ(first.status, 0);
+  EXPECT_EQ(first.err, "");  // no terminal, no progress line
   const auto folderOf = [&](const std::string& name) {
     return c.out(recordOf(records(c.out()), c.in(name))->get("site")->string("folder")) + "/";
   };
@@ -216,6 +219,27 @@ TEST(SiteExport, ASecondRunRedoesOnlyWhatChanged) {
   EXPECT_TRUE(fs::exists(damaged + "screen.png"));
   EXPECT_NE(readAll(c.out("search.js")).find("gnu"), std::string::npos);
   EXPECT_NE(readAll(c.out("index.html")).find(">Changed<"), std::string::npos);
+}
+
+TEST(SiteExport, AProgressLineOnATerminal) {
+  Collection c;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const std::vector<std::string> args = {"--export", "site", "-o", c.out(), c.scratch.path("in")};
+  EXPECT_EQ(viewer_main::viewerMain(args, {STDIN_FILENO, STDOUT_FILENO, terminal}), 0);
+  ::close(terminal);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(n));
+  ::close(master);
+  EXPECT_NE(shown.find("/9 inputs, "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" documents a second, "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" s left"), std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K");  // the line is gone at the end
 }
 
 TEST(SiteExport, TheSiteInsideItsInputIsNotWalked) {
