@@ -26,9 +26,9 @@
 #include "cli/files.h"
 #include "document/appended.h"
 #include "document/image.h"
-#include "export/deflate_stored.h"
 #include "document_html.h"
 #include "document_lines.h"
+#include "export/deflate_stored.h"
 #include "export_command.h"
 #include "gzip.h"
 #include "html_text.h"
@@ -112,7 +112,8 @@ std::vector<uint8_t> deflatedPng(const std::vector<uint8_t>& png) {
   for (size_t at = 8; at + 12 <= png.size();) {
     const uint32_t length = be32(at);
     if (at + 12 + length > png.size()) return png;
-    std::vector<uint8_t> data(png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at + 8 + length));
+    std::vector<uint8_t> data(png.begin() + static_cast<long>(at) + 8,
+                              png.begin() + static_cast<long>(at + 8 + length));
     if (std::equal(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8, "IDAT")) {
       std::vector<uint8_t> raw;  // the stored blocks' bytes: each a flag byte and LEN, NLEN before them
       for (size_t b = 2; b + 5 <= data.size() - 4;) {
@@ -135,7 +136,9 @@ std::vector<uint8_t> deflatedPng(const std::vector<uint8_t>& png) {
   return out;
 }
 
-std::span<const uint8_t> bytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> bytesOf(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 // A file of the site, written under a new name and renamed over the old: no reader sees half of
 // it, an input linked to the old name keeps its bytes, and nothing is cut (ext4 writes a file
@@ -201,8 +204,8 @@ Outcome describe(const std::string& path, const Context& context) {
     const auto write = [&](const char* name, std::span<const uint8_t> bytes) { return newFile(at + name, bytes); };
     std::string e = write(ArchivePage, bytesOf(web::documentHtml(doc)));
     if (e.empty() && context.webPage) {
-      const web::Page page = web::documentPage(
-          pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}));
+      const web::Page page =
+          web::documentPage(pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}));
       e = page.error.empty() ? write(InteractivePage, bytesOf(page.html)) : path + ": the page: " + page.error;
     }
     if (e.empty()) e = write(Thumbnail, deflatedPng(exportScreen(doc, "png", {})));
@@ -252,8 +255,8 @@ class Walk {
   void folder(const std::string& path) {
     DIR* dir = ::opendir(path.c_str());
     if (!dir) {
-      other(path, "{\"file\":" + jsonString(path) + ",\"error\":" +
-                      jsonString(path + ": cannot read the folder: " + std::strerror(errno)) + "}");
+      other(path, "{\"file\":" + jsonString(path) +
+                      ",\"error\":" + jsonString(path + ": cannot read the folder: " + std::strerror(errno)) + "}");
       return;
     }
     std::vector<std::string> names;
@@ -362,8 +365,8 @@ class Batch {
         try {
           outcome = describe(item.path, context_);
         } catch (const std::exception& e) {  // memory, most likely: the input fails, the run goes on
-          outcome.record = "{\"file\":" + jsonString(item.path) + ",\"error\":" +
-                           jsonString(item.path + ": " + e.what()) + "}";
+          outcome.record =
+              "{\"file\":" + jsonString(item.path) + ",\"error\":" + jsonString(item.path + ": " + e.what()) + "}";
         }
       }
       std::lock_guard lock(mutex_);
@@ -417,11 +420,21 @@ std::optional<cli::FileId> folderId(const std::string& path) {
   return cli::FileId{status.st_dev, status.st_ino};
 }
 
+// The site's folder, made if need be; nothing, with `error` set, when it cannot be.
+std::optional<cli::FileId> makeSite(const std::string& dir, std::string& error) {
+  std::error_code made;
+  std::filesystem::create_directories(dir, made);
+  const std::optional<cli::FileId> id = folderId(dir);
+  if (made || !id) error = dir + ": cannot make the folder" + (made ? ": " + made.message() : "");
+  return made ? std::nullopt : id;
+}
+
 // Opens DIR/manifest.json's temporary name for the records and writes its head.
 std::FILE* openManifest(const std::string& dir, std::string& error) {
   const std::string path = dir + "/manifest.json.part";
   std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) error = path + ": cannot write: " + std::strerror(errno);
+  if (!f)
+    error = path + ": cannot write: " + std::strerror(errno);
   else
     std::fputs(manifestHead().c_str(), f);
   return f;
@@ -459,8 +472,8 @@ std::string takeFile(const std::string& from, const std::string& to) {
 std::string mergeRecord(const std::string& line, const std::string& shard, const std::string& out) {
   const std::optional<Json> record = parseJson(line);
   if (!record || record->kind != Json::Object)
-    return "{\"file\":" + jsonString(shard + "/manifest.json") + ",\"error\":" +
-           jsonString(shard + "/manifest.json: a record that is not a JSON object") + "}";
+    return "{\"file\":" + jsonString(shard + "/manifest.json") +
+           ",\"error\":" + jsonString(shard + "/manifest.json: a record that is not a JSON object") + "}";
   const Json* site = record->get("site");
   if (!site) return line;
   const std::string folder = site->string("folder");
@@ -483,14 +496,12 @@ std::string mergeRecord(const std::string& line, const std::string& shard, const
 }  // namespace
 
 int exportSite(const SiteOptions& options, const cli::Io& io) {
-  std::error_code error;
-  std::filesystem::create_directories(options.out, error);
-  const std::optional<cli::FileId> outId = folderId(options.out);
-  if (error || !outId) return fail(io, options.out + ": cannot make the folder" + (error ? ": " + error.message() : ""), 1);
+  std::string e;
+  const std::optional<cli::FileId> outId = makeSite(options.out, e);
+  if (!outId) return fail(io, e, 1);
   const Context context{options.out, web::pageAvailable()};
   if (!context.webPage)
     cli::say(io, "viewer", "this build carries no web page: the site has the archive pages and pictures only");
-  std::string e;
   std::FILE* manifest = openManifest(options.out, e);
   if (!manifest) return fail(io, e, 1);
   // Each document takes buffers of 100 KB and more; kept in the heap they are used again, where
@@ -505,13 +516,11 @@ int exportSite(const SiteOptions& options, const cli::Io& io) {
 }
 
 int mergeSites(const SiteOptions& options, const cli::Io& io) {
-  std::error_code error;
-  std::filesystem::create_directories(options.out, error);
-  const std::optional<cli::FileId> outId = folderId(options.out);
-  if (error || !outId) return fail(io, options.out + ": cannot make the folder" + (error ? ": " + error.message() : ""), 1);
+  std::string e;
+  const std::optional<cli::FileId> outId = makeSite(options.out, e);
+  if (!outId) return fail(io, e, 1);
   for (const std::string& shard : options.inputs)
     if (folderId(shard) == outId) return fail(io, shard + ": is the site being made; give another -o", 2);
-  std::string e;
   std::FILE* manifest = openManifest(options.out, e);
   if (!manifest) return fail(io, e, 1);
   bool first = true;
@@ -548,7 +557,10 @@ int siteCommand(const cli::Arguments& arguments, const cli::Io& io) {
   if (!arguments.has("-o")) return fail(io, "--export site needs -o DIR, the folder of the site", 2);
   if (options.out.empty()) return fail(io, "-o: an empty folder name", 2);
   if (arguments.operands.empty())
-    return fail(io, arguments.has("--merge") ? "--merge needs the shards' site folders" : "--export site needs an INPUT, a file or a folder", 2);
+    return fail(io,
+                arguments.has("--merge") ? "--merge needs the shards' site folders"
+                                         : "--export site needs an INPUT, a file or a folder",
+                2);
   for (const std::string& input : arguments.operands)
     if (input == "-") return fail(io, "--export site takes files and folders, not standard input", 2);
   options.inputs = arguments.operands;

@@ -14,8 +14,7 @@ constexpr size_t MaxWordBytes = 64;   // a longer run is a line of art or data, 
 constexpr int MaxDepth = 64;
 
 bool safeByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-         c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
 }
 
 uint64_t fnv1a(std::string_view bytes) {
@@ -105,7 +104,10 @@ struct Parser {
     c = 0;
     for (int i = 0; i < 4; ++i) {
       const char h = text[at++];
-      const int v = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+      const int v = h >= '0' && h <= '9'   ? h - '0'
+                    : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                    : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                           : -1;
       if (v < 0) return false;
       c = c << 4 | static_cast<uint32_t>(v);
     }

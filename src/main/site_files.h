@@ -35,9 +35,9 @@ struct Json {
   std::vector<Json> items;
   std::vector<std::pair<std::string, Json>> members;
 
-  const Json* get(std::string_view key) const;  // an object's member, or null
+  const Json* get(std::string_view key) const;     // an object's member, or null
   std::string string(std::string_view key) const;  // a member's string, or empty
-  uint64_t count(std::string_view key) const;  // a member's non-negative whole number, or 0
+  uint64_t count(std::string_view key) const;      // a member's non-negative whole number, or 0
 };
 
 // One JSON text, nested at most 64 deep; nothing when it is not JSON.

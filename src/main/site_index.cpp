@@ -100,8 +100,7 @@ IndexResult writeIndex(const std::string& dir, const cli::Io& io) {
   const std::string script = asText(siteIndexScript, siteIndexScriptSize);
   const size_t style = page.find("<style>") + 7;
   const std::string policy = "default-src 'none'; script-src 'self' " + web::contentHash(script) + "; style-src " +
-                             web::contentHash(page.substr(style, page.find("</style>") - style)) +
-                             "; img-src 'self'";
+                             web::contentHash(page.substr(style, page.find("</style>") - style)) + "; img-src 'self'";
   const size_t rows = page.find("@ROWS@\n");
   Streamed index(dir + "/index.html"), search(dir + "/search.js");
   index.put(replaced(replaced(page.substr(0, rows), "@POLICY@", policy), "@VERSION@", VIEWER_VERSION));

@@ -3,8 +3,8 @@
 // two shards merged into one site.
 #include "site_export.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,9 +66,27 @@ TEST(SiteNames, SafeUniqueAndReadable) {
   // Names that need no change stay as they are, so the site's folders read as the collection's.
   EXPECT_EQ(siteFolder("GAMES/DOOM.EXE"), "files/GAMES/DOOM.EXE");
   EXPECT_EQ(siteFolder("./GAMES//DOOM.EXE"), "files/GAMES/DOOM.EXE");
-  const std::vector<std::string> tricky = {"a b", "a_b", "a?b", "a<b", "_a", ".a", "..", "../..", "a/../b", "/x", "x",
-                                           "-", "a/b", "a_b/c", std::string(300, 'n'), std::string(300, 'n') + "x",
-                                           "a\nb", "\xff\xfe", "files", "a\\b", "%2e%2e"};
+  const std::vector<std::string> tricky = {"a b",
+                                           "a_b",
+                                           "a?b",
+                                           "a<b",
+                                           "_a",
+                                           ".a",
+                                           "..",
+                                           "../..",
+                                           "a/../b",
+                                           "/x",
+                                           "x",
+                                           "-",
+                                           "a/b",
+                                           "a_b/c",
+                                           std::string(300, 'n'),
+                                           std::string(300, 'n') + "x",
+                                           "a\nb",
+                                           "\xff\xfe",
+                                           "files",
+                                           "a\\b",
+                                           "%2e%2e"};
   std::set<std::string> seen;
   for (const std::string& path : tricky) {
     const std::string folder = siteFolder(path);
@@ -91,11 +109,15 @@ TEST(SiteManifest, StringsRoundTripAndHostileJsonIsRefused) {
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->text, odd);
   // Bytes that are no UTF-8 become U+FFFD, so the manifest stays JSON whatever the file names hold.
-  EXPECT_EQ(viewer_main::parseJson(viewer_main::jsonString("a\xff" "b\xc3"))->text, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  EXPECT_EQ(viewer_main::parseJson(viewer_main::jsonString("a\xff"
+                                                           "b\xc3"))
+                ->text,
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
   EXPECT_EQ(viewer_main::parseJson("\"\\ud83d\\ude00\"")->text, "\xF0\x9F\x98\x80");
-  for (const std::string& bad : {std::string(100, '[') + std::string(100, ']'), std::string("{\"a\":1} x"),
-                                std::string("{\"a\":}"), std::string("\"open"), std::string("[1,]"),
-                                std::string("\"\x01\"")})
+  for (const std::string& bad :
+       {std::string(100, '[') + std::string(100, ']'), std::string("{\"a\":1} x"), std::string("{\"a\":}"),
+        std::string("\"open"), std::string("[1,]"), std::string("\"\x01\"")})
     EXPECT_FALSE(viewer_main::parseJson(bad)) << bad;
   const auto object = viewer_main::parseJson(R"({"n": 12, "s": "x", "neg": -3, "o": {"k": [true, null]}})");
   ASSERT_TRUE(object);
@@ -113,11 +135,19 @@ TEST(SiteSearch, WordsOfTheText) {
   const Case cases[] = {
       {"distinct, lowercased, in order", "The cat saw THE Cat", "the cat saw"},
       {"single letters and punctuation are no words", "a b, c. to-do", "to do"},
-      {"box drawing and blocks split words", "\xE2\x95\x90\xE2\x95\x90" "ab\xE2\x96\x88" "cd", "ab cd"},
-      {"Cyrillic and Greek letters are kept", "\xD0\x9C\xD0\xB8\xD1\x80 \xCE\xB1\xCE\xB2", "\xD0\x9C\xD0\xB8\xD1\x80 \xCE\xB1\xCE\xB2"},
+      {"box drawing and blocks split words",
+       "\xE2\x95\x90\xE2\x95\x90"
+       "ab\xE2\x96\x88"
+       "cd",
+       "ab cd"},
+      {"Cyrillic and Greek letters are kept", "\xD0\x9C\xD0\xB8\xD1\x80 \xCE\xB1\xCE\xB2",
+       "\xD0\x9C\xD0\xB8\xD1\x80 \xCE\xB1\xCE\xB2"},
       {"accented Latin stays in the word", "caf\xC3\xA9s", "caf\xC3\xA9s"},
       {"a run longer than a word is left out", std::string(80, 'x') + " ok", "ok"},
-      {"broken UTF-8 ends a word", "ab\xFF" "cd", "ab cd"},
+      {"broken UTF-8 ends a word",
+       "ab\xFF"
+       "cd",
+       "ab cd"},
   };
   for (const Case& c : cases) EXPECT_EQ(viewer_main::searchWords(c.text), c.words) << c.what;
 }
@@ -128,7 +158,10 @@ struct Collection {
   Collection() {
     put(in("TOUR.EXE"), imageOf("Welcome to the tour\nzebra crossing\n", "A tour"));
     put(in("sub/weird <b>&\"name\".exe"), imageOf("second document, quagga\n", "<script>alert(1)</script> & co"));
-    const std::string program = "\x7f" "ELF this stands for a native program's code" + std::string(200, '\x90');
+    const std::string program =
+        "\x7f"
+        "ELF this stands for a native program's code" +
+        std::string(200, '\x90');
     const std::string image = imageOf("carried by a program: okapi\n", "Appended");
     const auto trailer = document::makeTrailer(program.size(), image.size());
     put(in("bin/CARRIER"), program + image + std::string(trailer.begin(), trailer.end()));
@@ -143,7 +176,9 @@ struct Collection {
     fs::create_directory_symlink(scratch.path("elsewhere"), in("folder-link"));
   }
   std::string in(const std::string& name) const { return scratch.path("in/" + name); }
-  std::string out(const std::string& name = "") const { return scratch.path("site" + (name.empty() ? "" : "/" + name)); }
+  std::string out(const std::string& name = "") const {
+    return scratch.path("site" + (name.empty() ? "" : "/" + name));
+  }
   Scratch scratch;
 };
 
@@ -266,9 +301,11 @@ TEST(SiteExport, OutputsStayInTheSite) {
 TEST(SiteExport, TwoShardsMergeIntoOneSite) {
   Collection c;
   // Each shard a machine's part of the collection, as a batch system would split it.
-  ASSERT_EQ(viewer({"--export", "site", "-o", c.scratch.path("shard1"), c.in("TOUR.EXE"), c.in("README.TXT")}).status, 0);
+  ASSERT_EQ(viewer({"--export", "site", "-o", c.scratch.path("shard1"), c.in("TOUR.EXE"), c.in("README.TXT")}).status,
+            0);
   ASSERT_EQ(viewer({"--export", "site", "-o", c.scratch.path("shard2"), c.in("sub"), c.in("bin")}).status, 0);
-  const Ran merged = viewer({"--export", "site", "--merge", "-o", c.out(), c.scratch.path("shard1"), c.scratch.path("shard2")});
+  const Ran merged =
+      viewer({"--export", "site", "--merge", "-o", c.out(), c.scratch.path("shard1"), c.scratch.path("shard2")});
   ASSERT_EQ(merged.status, 0) << merged.err;
   const auto all = records(c.out());
   ASSERT_EQ(all.size(), 4u);

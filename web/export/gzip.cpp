@@ -71,8 +71,6 @@ std::vector<uint8_t> gzip(std::span<const uint8_t> bytes) {
   return out.empty() ? gzipStored(bytes) : out;
 }
 
-std::vector<uint8_t> zlibStream(std::span<const uint8_t> bytes, int level) {
-  return deflated(bytes, 15, level);
-}
+std::vector<uint8_t> zlibStream(std::span<const uint8_t> bytes, int level) { return deflated(bytes, 15, level); }
 
 }  // namespace web
