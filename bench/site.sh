@@ -48,12 +48,13 @@ run() {  # run LABEL ARGS...: the seconds a site takes, and documents a second
   local label=$1 start end
   shift
   start=$(date +%s.%N)
-  /usr/bin/time -f %M -o "$work/rss" "$BUILD/viewer" --export site "$@" -o "$work/site" "$work/collection" ||
+  /usr/bin/time -f "%M %U %S" -o "$work/rss" "$BUILD/viewer" --export site "$@" -o "$work/site" "$work/collection" ||
     echo "the run failed: $?"
   end=$(date +%s.%N)
   awk -v l="$label" -v s="$start" -v e="$end" -v d="$documents" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
-    -v rss="$(tail -1 "$work/rss")" \
-    'BEGIN { printf "%-26s %7.2f s %6.0f documents a second, %6.1f MB at most (load %s)\n", l, e - s, d / (e - s), rss / 1024, load }'
+    -v used="$(tail -1 "$work/rss")" \
+    'BEGIN { split(used, u, " "); printf "%-24s %6.2f s %5.0f documents a second, %5.2f ms of processor time each, %4.1f MB at most (load %s)\n",
+      l, e - s, d / (e - s), 1000 * (u[2] + u[3]) / d, u[1] / 1024, load }'
 }
 
 echo "$INPUTS inputs, $documents of them documents; $cores cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
