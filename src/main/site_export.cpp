@@ -420,9 +420,18 @@ std::optional<cli::FileId> folderId(const std::string& path) {
   return cli::FileId{status.st_dev, status.st_ino};
 }
 
-// The site's folder, made if need be; nothing, with `error` set, when it cannot be.
+// The site's folder, made if need be; nothing, with `error` set, when it cannot be. A folder that
+// holds other files and no site is refused: -o ~ would otherwise put index.html over the user's.
 std::optional<cli::FileId> makeSite(const std::string& dir, std::string& error) {
   std::error_code made;
+  if (std::filesystem::is_directory(dir, made) && !std::filesystem::is_empty(dir, made)) {
+    std::ifstream manifest(dir + "/manifest.json");
+    std::string head;
+    if (!std::getline(manifest, head) || head + "\n" != manifestHead()) {
+      error = dir + ": a folder that holds other files and no site; give a new or empty folder, or a site's";
+      return std::nullopt;
+    }
+  }
   std::filesystem::create_directories(dir, made);
   const std::optional<cli::FileId> id = folderId(dir);
   if (made || !id) error = dir + ": cannot make the folder" + (made ? ": " + made.message() : "");

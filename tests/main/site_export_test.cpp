@@ -361,6 +361,12 @@ TEST(SiteExport, UsageErrors) {
   };
   for (const Case& k : cases) testing_support::expectOutcome(viewer(k.args), k.args, 2, k.message);
   EXPECT_FALSE(fs::exists(c.out("index.html")));
+  // A folder of other things is no place for a site: its index.html would go over theirs.
+  put(c.scratch.path("home/index.html"), "mine");
+  testing_support::expectOutcome(viewer({"--export", "site", "-o", c.scratch.path("home"), in}), {"-o", "home"}, 1,
+                                 "holds other files and no site");
+  EXPECT_EQ(readAll(c.scratch.path("home/index.html")), "mine");
+  EXPECT_FALSE(fs::exists(c.scratch.path("home/manifest.json")));
 }
 
 }  // namespace
