@@ -144,7 +144,8 @@ std::span<const uint8_t> bytesOf(const std::string& s) {
 // it, an input linked to the old name keeps its bytes, and nothing is cut (ext4 writes a file
 // cut to nothing back to the disk when it is closed, which would cost more than making the page).
 std::string newFile(const std::string& path, std::span<const uint8_t> bytes) {
-  const std::string part = path + ".part";
+  // A name of this thread's own: an input named twice (in two folders given) is done twice at once.
+  const std::string part = path + ".part-" + std::to_string(::gettid());
   const auto create = [&] { return ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644); };
   int fd = create();
   if (fd < 0 && errno == EEXIST && ::unlink(part.c_str()) == 0) fd = create();  // left by a run cut short

@@ -277,6 +277,20 @@ TEST(SiteExport, AProgressLineOnATerminal) {
   EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K");  // the line is gone at the end
 }
 
+TEST(SiteExport, AnInputNamedTwiceIsDoneTwiceAndWhole) {
+  Collection c;
+  std::vector<std::string> args = {"--export", "site", "-j", "8", "-o", c.out()};
+  for (int i = 0; i < 8; ++i) args.push_back(c.in("TOUR.EXE"));
+  const Ran ran = viewer(args);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  const auto all = records(c.out());
+  ASSERT_EQ(all.size(), 8u);
+  const std::string folder = c.out(all[0].get("site")->string("folder"));
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+  EXPECT_NE(readAll(folder + "/archive.html").find("zebra"), std::string::npos);
+}
+
 TEST(SiteExport, TheSiteInsideItsInputIsNotWalked) {
   Collection c;
   const std::string out = c.in("site");
