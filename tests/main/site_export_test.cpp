@@ -238,7 +238,11 @@ TEST(SiteExport, ASecondRunRedoesOnlyWhatChanged) {
   Collection c;
   const Ran first = viewer({"--export", "site", "-o", c.out(), c.scratch.path("in")});
   ASSERT_EQ(first.status, 0);
-  EXPECT_EQ(first.err, "");  // no terminal, no progress line
+  // No terminal, no progress line: nothing said but what a build without the web page says.
+  EXPECT_EQ(first.err,
+            web::pageAvailable()
+                ? ""
+                : "viewer: this build carries no web page: the site has the archive pages and pictures only\n");
   const auto folderOf = [&](const std::string& name) {
     return c.out(recordOf(records(c.out()), c.in(name))->get("site")->string("folder")) + "/";
   };
