@@ -10,8 +10,8 @@
 #include "cli/files.h"
 #include "cli/options.h"
 #include "document/appended.h"
+#include "findings.h"
 #include "image_writer.h"
-#include "markup_check.h"
 #include "source_text.h"
 #include "web_export.h"
 
@@ -22,7 +22,7 @@ namespace {
 constexpr const char* usage =
     "usage: viewer-pack [--title TEXT] [--native [--viewer PATH] | --web] [ENCODING] [--translit]\n"
     "                   [--tabs N] [--plain] [-q] [-o OUT] INPUT\n"
-    "       viewer-pack --check [ENCODING] [--tabs N] [--plain] INPUT\n"
+    "       viewer-pack --check [--format text|json] [ENCODING] [--tabs N] [--plain] INPUT\n"
     "Packs the text file INPUT into a document image that `viewer OUT` shows; the markup is\n"
     "described in viewer-markup(5). What --check would report is written to standard error.\n"
     "  --title TEXT   the title on the header row (default: INPUT's file name), at most 80 characters\n"
@@ -44,7 +44,9 @@ constexpr const char* usage =
     "  -q             pack without writing what --check would report\n"
     "  --check        write nothing; report each place where the markup will not do what it seems\n"
     "                 to mean and each command the document runs, as FILE:LINE:COLUMN: message,\n"
-    "                 and exit 1 if there is any fault\n";
+    "                 and exit 1 if there is any fault\n"
+    "  --format json  with --check: one JSON object a finding and a line (JSON Lines), with the\n"
+    "                 fields file, line, column, severity (\"error\" or \"note\") and message\n";
 
 enum Mode : unsigned { Pack, Check };
 constexpr unsigned Both = 1u << Pack | 1u << Check;
@@ -59,7 +61,7 @@ constexpr cli::Option options[] = {
     {"--utf8", "", Both},         {"--cp437", "", Both},
     {"--tabs", "N", Both},        {"--plain", "", Both},
     {"--check", "", 1u << Check}, {"--translit", "", 1u << Pack},
-    {"-q", "", 1u << Pack},
+    {"-q", "", 1u << Pack},       {"--format", "FORMAT", 1u << Check},
 };
 constexpr cli::Exclusion exclusions[] = {{"--utf8", "--cp437"}, {"--native", "--web"}};
 
@@ -118,6 +120,9 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
   if (arguments.operands.size() > 1)
     return fail(io, "more than one input file: " + arguments.operands[0] + " and " + arguments.operands[1], 2);
   const std::string input = arguments.operands[0];
+  const std::string format = arguments.has("--format") ? arguments.value("--format") : "text";
+  if (format != "text" && format != "json") return fail(io, "--format " + format + ": expected text or json", 2);
+  const bool json = format == "json";
   if (input == "-") return fail(io, "INPUT is a file name; standard input is not read (see --help)", 2);
   const bool native = arguments.has("--native"), webPage = arguments.has("--web");
   const std::string title =
@@ -132,30 +137,18 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
 
   const bool refused = text.unmappableCount && !source.standIns;
   const std::string tooBig = refused ? "" : checkSize(text.text);
-  std::string report;  // FILE:LINE:COLUMN lines
-  auto place = [&](size_t line, size_t column, const std::string& message) {
-    report += input + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message + "\n";
-  };
-  for (const SourceFinding& u : text.unmappable) place(u.line, u.column, u.message);
-  if (text.unmappableCount > text.unmappable.size())
-    report += input + ": and " + std::to_string(text.unmappableCount - text.unmappable.size()) +
-              " more characters with no code page 437 form\n";
-  if (refused && mode == Pack) {
-    cli::writeLines(io.err, report);
+  if (refused && mode == Pack) {  // the characters that refuse it, not yet its markup
+    cli::writeLines(io.err, asText(findingsOf(input, text, true, "")));
     return 1;
   }
-  bool faults = text.unmappableCount > 0 || !tooBig.empty();
-  if (!source.plain)
-    for (const Finding& f : checkMarkup(text.text)) {
-      place(static_cast<size_t>(f.line), static_cast<size_t>(f.column), f.message);
-      faults = faults || !f.note;
-    }
-
+  const std::vector<Report> findings = findingsOf(input, text, source.plain, mode == Check ? tooBig : "");
   if (mode == Check) {
-    if (!tooBig.empty()) place(1, 1, tooBig);
-    if (!cli::writeLines(io.out, report)) return fail(io, "standard output: cannot write", 1);
-    return faults ? 1 : 0;
+    const std::string lines = json ? asJsonLines(findings) : "";
+    if (!(json ? cli::writeAll(io.out, lines.data(), lines.size()) : cli::writeLines(io.out, asText(findings))))
+      return fail(io, "standard output: cannot write", 1);
+    return anyFault(findings) || !tooBig.empty() ? 1 : 0;
   }
+  const std::string report = asText(findings);
   if (!tooBig.empty()) return fail(io, input + ": " + tooBig, 1);
   // Packed: what --check finds goes to the author all the same, as a compiler's warnings do.
   const auto packed = [&] {

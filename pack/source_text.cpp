@@ -10,6 +10,7 @@
 #include "cli/shown.h"
 #include "document/layout.h"
 #include "image_writer.h"
+#include "markup/markup.h"
 
 namespace pack {
 
@@ -17,8 +18,6 @@ namespace {
 
 // The Left and Right keys pan by this many bytes.
 constexpr size_t PanStep = 20;
-
-bool isHex(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
 
 std::string_view asText(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -87,11 +86,11 @@ std::vector<uint8_t> plainText(std::span<const uint8_t> bytes) {
       column = 0;
       continue;
     }
-    const uint8_t next = i + 1 < bytes.size() ? bytes[i + 1] : '\n';
-    const bool startsMarkup = next == '/' || next == '#' || isHex(next);
+    const markup::Tilde tilde = markup::tildeBefore(i + 1 < bytes.size() ? bytes[i + 1] : '\n');
+    const bool startsMarkup = markup::startsMarkup(tilde);
     if (b != '~') {
       put({b});
-    } else if (next == '#' && i + 2 < bytes.size() && bytes[i + 2] >= '0' && bytes[i + 2] <= '9') {
+    } else if (tilde == markup::Tilde::anchor && i + 2 < bytes.size() && markup::isAnchorDigit(bytes[i + 2])) {
       // "~~#5" still holds the bytes of an anchor, which F5 would find; the colour code "~1F" between
       // the '~' and the '#' keeps them apart and changes nothing, a plain text never leaving 0x1F.
       put({'~', '~', '~', '1', 'F'});
@@ -99,7 +98,7 @@ std::vector<uint8_t> plainText(std::span<const uint8_t> bytes) {
       // A pan starts drawing at a multiple of 20 bytes: between the two '~' of this pair it would
       // read the second one with the byte after it as markup, so "~1F" stands between them.
       put({'~', '~', '~', '1', 'F'});
-    } else if (startsMarkup || next == '~' || next == '{') {
+    } else if (tilde != markup::Tilde::shown) {
       put({'~', '~'});  // "~~" shows one '~'; before any other byte a '~' shows as it stands
     } else {
       put({'~'});

@@ -30,7 +30,7 @@ add_library(viewer_web export/web_export.cpp export/gzip.cpp export/html_text.cp
 target_include_directories(viewer_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/export)
 # zlib's header only: the library is opened when a page is made (export/gzip.cpp).
 target_include_directories(viewer_web PRIVATE ${ZLIB_INCLUDE_DIRS})
-target_link_libraries(viewer_web PUBLIC viewer_render viewer_export PRIVATE ${CMAKE_DL_LIBS})
+target_link_libraries(viewer_web PUBLIC viewer_document viewer_export PRIVATE viewer_markup ${CMAKE_DL_LIBS})
 target_compile_definitions(viewer_web PRIVATE VIEWER_VERSION="${PROJECT_VERSION}")
 
 if(web_toolchain)

@@ -43,7 +43,7 @@ DocumentImage makeDocument(const HeaderBuffer& header, std::vector<uint8_t> text
 
 ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
   const std::string file(name);
-  auto refuse = [&](const std::string& what) { return ReadResult{std::nullopt, file + ": " + what}; };
+  auto refuse = [&](const std::string& what) { return ReadResult{std::nullopt, file + ": " + what, {}}; };
 
   if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'Z')
     return refuse("not a DOS executable (no \"MZ\" signature)");
@@ -110,6 +110,22 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
     }
   }
 
+  ReadResult out;
+  // The DOS viewer needs its program prefix in front of the image and the whole segment in its
+  // memory block; with no extra paragraphs at all DOS loads the image at the top of memory.
+  const uint32_t minExtra = readWord(image, exe::MinExtraParagraphs),
+                 maxExtra = readWord(image, exe::MaxExtraParagraphs);
+  const uint32_t needed = exe::ParagraphsInSegment - (imageBytes + 15) / 16;
+  if (minExtra == 0 && maxExtra == 0)
+    out.warnings.push_back(file +
+                           ": warning: the executable header asks for no memory beyond the image (offsets 0x0A "
+                           "and 0x0C are 0), so DOS loads it away from its program prefix and the DOS viewer "
+                           "will not show it");
+  else if (maxExtra < needed)
+    out.warnings.push_back(file + ": warning: the executable header allows " + std::to_string(maxExtra) +
+                           " extra paragraphs (offset 0x0C), fewer than the " + std::to_string(needed) +
+                           " the DOS viewer needs for its 64 KB segment, so it will not show it");
+
   DocumentImage doc;
   std::copy_n(image.data() + fileOffset(HeaderBufferAddress), HeaderBufferSize, doc.headerBuffer.begin());
   doc.textLength = static_cast<uint16_t>(textLength);
@@ -119,7 +135,8 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
   doc.text.push_back('\r');
   doc.text.push_back('\n');
   doc.lineTable = std::move(table);
-  return {std::move(doc), {}};
+  out.image = std::move(doc);
+  return out;
 }
 
 }  // namespace document

@@ -38,7 +38,8 @@ DocumentImage makeDocument(const HeaderBuffer& header, std::vector<uint8_t> text
 
 struct ReadResult {
   std::optional<DocumentImage> image;
-  std::string error;  // one line naming the file, what is wrong and the values
+  std::string error;                  // one line naming the file, what is wrong and the values
+  std::vector<std::string> warnings;  // lines naming the file: what the DOS build would refuse to show
 };
 
 // Takes the block out of an image; refuses, with a message, anything the viewer could not trust.

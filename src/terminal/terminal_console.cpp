@@ -507,8 +507,11 @@ void TerminalConsole::resize() {
 // ---- Keys ----
 
 void TerminalConsole::waitForInput(int timeoutMs) {
-  pollfd fds[2] = {{in_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-  const int ready = poll(fds, wakePipe[0] >= 0 ? 2 : 1, timeoutMs);
+  // The wake source is left out once it has fired: its owner drains it only when told, and a
+  // prompt's wait would otherwise spin on it.
+  pollfd fds[3] = {{in_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}, {woken_ ? -1 : wakeFd_, POLLIN, 0}};
+  const int ready = poll(fds, 3, timeoutMs);
+  if (ready > 0 && (fds[2].revents & (POLLIN | POLLERR | POLLHUP))) woken_ = true;
   if (ready > 0 && (fds[1].revents & POLLIN)) serviceSignals();
   if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP))) return;
   char buffer[256];
@@ -562,10 +565,19 @@ void TerminalConsole::settleProbe() {
   probeRow_ = 0;
 }
 
-void TerminalConsole::waitForKey() {
+void TerminalConsole::waitForKey() { waitForKeyOrWake(false); }
+
+std::optional<KeyEvent> TerminalConsole::readKeyOrWake() {
+  if (waitForKeyOrWake(true)) return readKey();
+  woken_ = false;
+  return std::nullopt;
+}
+
+bool TerminalConsole::waitForKeyOrWake(bool wake) {
   start();
   while (keys_.empty()) {
     flush();
+    if (wake && woken_) return false;
     if (!pending_.empty()) {
       // A prefix such as a lone ESC: wait briefly for the rest, then take it as it is.
       waitForInput(EscapeWaitMs);
@@ -576,6 +588,7 @@ void TerminalConsole::waitForKey() {
       decodePending(false);
     }
   }
+  return true;
 }
 
 KeyEvent TerminalConsole::readKey() {

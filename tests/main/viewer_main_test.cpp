@@ -81,6 +81,13 @@ TEST(ViewerCommandLine, OptionCombinations) {
       {{"--tabs", "81", text}, 2, "--tabs 81: expected a number"},
       {{"--extract", "--extract", doc}, 2, "--extract given twice"},
       {{"--bogus"}, 2, "unknown option --bogus"},
+      {{"--watch", "--export", "txt", doc}, 2, "--watch does not go with --export"},
+      {{"--source", text, doc}, 2, "--source goes with --watch"},
+      {{"--watch-log", f.path("log"), text}, 2, "--watch-log goes with --watch"},
+      {{"--watch"}, 2, "--watch needs a FILE to watch"},
+      {{"--watch", "-"}, 2, "--watch needs a FILE to watch"},
+      {{"--watch", "--watch-log", "", text}, 2, "--watch-log: an empty file name"},
+      {{"--watch", text}, 2, "--watch shows the page on a terminal; standard output is not one"},
       {{doc, text}, 2, "more than one file"},
       {{""}, 2, "an empty file name"},
       {{"--extract", "-o", "", doc}, 2, "-o: an empty file name"},
@@ -235,6 +242,22 @@ TEST(ViewerCommandLine, NotATerminalWritesTheLinesAsDrawn) {
     const Ran refused = viewer({"--export", format, "--all", f.path("doc.exe")});
     testing_support::expectOutcome(refused, {format}, 2, "--all goes with --export html or txt");
   }
+}
+
+// A header the DOS build would refuse is shown here, with a warning on standard error.
+TEST(ViewerCommandLine, WarnsOfAHeaderThatAsksForNoMemory) {
+  Files f;
+  std::string image = imageOf("shown\n");
+  image[0x0A] = image[0x0B] = image[0x0C] = image[0x0D] = 0;
+  writeFile(f.path("high.exe"), image);
+  const Ran ran = viewer({f.path("high.exe")});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, "shown\n");
+  EXPECT_EQ(ran.err, "viewer: " + f.path("high.exe") +
+                         ": warning: the executable header asks for no memory beyond the image (offsets 0x0A and "
+                         "0x0C are 0), so DOS loads it away from its program prefix and the DOS viewer will not show "
+                         "it\n");
+  EXPECT_EQ(viewer({f.path("doc.exe")}).err, "");
 }
 
 // What --extract --utf8 writes is the UTF-8 file the document was packed from, byte for byte.
