@@ -33,7 +33,10 @@ struct Json {
   double number = 0;
   bool truth = false;
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  // An object's names and values, side by side: clang with libstdc++ refuses a pair whose type
+  // is not yet complete.
+  std::vector<std::string> memberNames;
+  std::vector<Json> memberValues;
 
   const Json* get(std::string_view key) const;     // an object's member, or null
   std::string string(std::string_view key) const;  // a member's string, or empty
