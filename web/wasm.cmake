@@ -1,7 +1,11 @@
 # The core as WebAssembly: every library of src/ but the terminal, the processes, the PNG writer
 # and the test console, with the web console, files and exports, and the PNG export's font.
 if(NOT VIEWER_FONT_SOURCE)
-  message(FATAL_ERROR "VIEWER_FONT_SOURCE: the generated cp437_font_data.cpp of a native build")
+  message(FATAL_ERROR "VIEWER_FONT_SOURCE: the generated page_fonts_data.cpp of a native build")
+endif()
+# WASI has no iconv: the code page tables are the ones the native build took from glibc's.
+if(NOT VIEWER_CODE_PAGE_SOURCE)
+  message(FATAL_ERROR "VIEWER_CODE_PAGE_SOURCE: the generated code_page_tables.cpp of a native build")
 endif()
 find_program(WASM_OPT wasm-opt REQUIRED)
 find_program(GZIP gzip REQUIRED)
@@ -11,7 +15,7 @@ list(FILTER core EXCLUDE REGEX "/src/(main|terminal|cli)/")
 list(FILTER core EXCLUDE REGEX "/(terminal_[a-z_]*|virtual_console|posix_process|screen_png)\\.cpp$")
 
 add_executable(viewer_web_linked wasm/web_main.cpp wasm/web_console.cpp wasm/web_files.cpp ${core}
-                                 ${VIEWER_FONT_SOURCE})
+                                 ${VIEWER_FONT_SOURCE} ${VIEWER_CODE_PAGE_SOURCE})
 target_include_directories(viewer_web_linked PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/wasm)
 # Nothing may throw (the toolchain file says why) and the page calls the exports of a reactor;
 # these stay when CMAKE_CXX_FLAGS or the linker flags are given. Link-time optimisation takes a

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "charset/code_page.h"
+#include "charset/guess.h"
 #include "cli/files.h"
 #include "cli/options.h"
 #include "document/appended.h"
@@ -35,10 +37,10 @@ namespace viewer_main {
 namespace {
 
 constexpr const char* usage =
-    "usage: viewer [--allow-commands] [--no-mouse] [TEXT OPTIONS] [FILE]\n"
-    "       viewer --extract [--utf8] [-o OUT] [TEXT OPTIONS] [FILE]\n"
-    "       viewer --export txt|ansi|html|png|web [--keys KEYS] [-o OUT] [TEXT OPTIONS] [FILE]\n"
-    "       viewer --export html|txt --all [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "usage: viewer [--allow-commands] [--no-mouse] [--codepage N] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --extract [--utf8] [--codepage N] [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --export txt|ansi|html|png|web [--keys KEYS] [--codepage N] [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --export html|txt --all [--codepage N] [-o OUT] [TEXT OPTIONS] [FILE]\n"
     "Shows the document of FILE full-screen, as a PC showed it: a document image, a program that\n"
     "carries one, or a text, shown as viewer-pack would pack it; FILE - is standard input. Without\n"
     "FILE, the document this program carries (or the built-in tour). When standard output is not a\n"
@@ -52,8 +54,11 @@ constexpr const char* usage =
     "                    document from elsewhere would run them with your rights)\n"
     "  --no-mouse        leave the mouse to the terminal, for selecting text\n"
     "  --extract         write the document's text block byte for byte, markup and all (what T\n"
-    "                    writes); with --utf8, as UTF-8 with the code page 437 glyphs, LF line\n"
+    "                    writes); with --utf8, as UTF-8 with the code page's glyphs, LF line\n"
     "                    ends and tabs as tabs\n"
+    "  --codepage N      the code page the document's bytes are shown in: 437, 737, 775, 850, 852,\n"
+    "                    855, 857, 860, 861, 862, 863, 865, 866, 869, or auto (guessed from the\n"
+    "                    bytes); without it, the page a program or page was made with, else 437\n"
     "  --export FORMAT   write the 80x25 screen that KEYS lead to, as txt (UTF-8), ansi, html\n"
     "                    or png, without a terminal; the document's commands are not run\n"
     "  --export web      write one HTML file that shows the document in a browser, offline, with\n"
@@ -67,7 +72,7 @@ constexpr const char* usage =
     "  --utf8, --cp437 (the encoding; without either it is found; with --extract, --utf8 is the\n"
     "  output's; --cp437 shows even a file with NUL bytes), --tabs N (default 8, but --extract\n"
     "  keeps tabs), --plain (no markup: every '~' as it stands), --title TEXT. A character with no\n"
-    "  code page 437 form is shown as a stand-in, and counted on standard error after exit.\n"
+    "  form on the code page is shown as a stand-in, and counted on standard error after exit.\n"
     "The markup is described in viewer-markup(5).\n"
     "  --help, --version\n";
 
@@ -89,6 +94,7 @@ constexpr cli::Option options[] = {
     {"-o", "OUT", 1u << Extract | 1u << Export},
     {"--utf8", "", All},
     {"--cp437", "", All},
+    {"--codepage", "N", All},
     {"--tabs", "N", All},
     {"--plain", "", All},
     {"--title", "TEXT", All},
@@ -116,7 +122,7 @@ struct Loaded {
   cli::FileId id;
   std::string error;
   int status = 1;
-  size_t standIns = 0;  // characters of the text with no code page 437 form, shown as stand-ins
+  size_t standIns = 0;  // characters of the text with no form on its code page, shown as stand-ins
 };
 
 bool looksBinary(std::span<const uint8_t> bytes) {
@@ -127,6 +133,11 @@ bool looksBinary(std::span<const uint8_t> bytes) {
 std::string notText(const std::string& name) { return name + ": not a document image, and not text"; }
 
 bool startsWithMz(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+
+// The code page a program's or page's image carries; 437 for none, or for one this viewer lacks.
+uint16_t markedPage(std::span<const uint8_t> image) {
+  return charset::codePageOr437(document::codePageMark(image).value_or(437)).number;
+}
 
 std::string trailerMismatch(const std::string& name) {
   return name + ": the trailer of the appended document does not match the file";
@@ -202,6 +213,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
   if (appended || startsWithMz(bytes)) {
     document::ReadResult read = document::readImage(bytes, name);
     if (!read.image) return {std::nullopt, false, out.id, read.error};
+    if (appended) read.image->codePage = markedPage(bytes);
     out.doc = std::move(read.image);
     return out;
   }
@@ -221,6 +233,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     return {std::nullopt, true, out.id, name + ": " + tooBig};
   document::ReadResult read = document::readImage(pack::buildImage(text.title, text.text), name);
   if (!read.image) return {std::nullopt, true, out.id, read.error};
+  read.image->codePage = text.page->number;
   out.doc = std::move(read.image);
   return out;
 }
@@ -230,7 +243,7 @@ void sayAfterwards(const cli::Io& io, const Loaded& loaded, size_t skippedComman
   if (loaded.standIns)
     cli::say(io, "viewer",
              "replaced " + std::to_string(loaded.standIns) + (loaded.standIns == 1 ? " character" : " characters") +
-                 " not in code page 437 (see viewer-pack --check)");
+                 " not in code page " + std::to_string(loaded.doc->codePage) + " (see viewer-pack --check)");
   if (skippedCommands)
     cli::say(io, "viewer",
              skippedCommands == 1 ? "1 command of the document was not run; --allow-commands runs it"
@@ -247,6 +260,7 @@ Loaded ownImage() {
   if (!own.image) return out;
   document::ReadResult read = document::readImage(*own.image, own.name);
   if (!read.image) return {std::nullopt, false, {}, read.error};
+  read.image->codePage = markedPage(*own.image);
   out.doc = std::move(read.image);
   return out;
 }
@@ -319,6 +333,11 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
                         (haveFile ? file + " is a document image" : "the document shown is an image") + " (see --help)",
                     2);
   const cli::FileId* input = haveFile && file != "-" ? &loaded.id : nullptr;
+  // A text was read in the page asked for; an image's bytes are shown in it, or in the one guessed.
+  if (!loaded.text && arguments.has("--codepage"))
+    loaded.doc->codePage =
+        source.guessPage ? charset::guessCodePage(loaded.doc->textBytes()).page : source.page->number;
+  const charset::CodePage& codePage = charset::codePageOr437(loaded.doc->codePage);
 
   // Said once the document is written or shown; a failure has its one line alone.
   const auto afterwards = [&](int status, size_t skippedCommands = 0) {
@@ -338,7 +357,9 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   if (mode == Export && format == "web") {
     const document::DocumentImage& doc = *loaded.doc;
     const web::Page page = web::documentPage(
-        pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}), keys.keys);
+        document::withCodePageMark(pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}),
+                                   doc.codePage),
+        keys.keys);
     if (!page.error.empty()) return fail(io, "--export web: " + page.error, 1);
     return afterwards(emit(io, arguments.value("-o"), bytesOf(page.html), input));
   }
@@ -352,8 +373,8 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   if (haveFile) viewerOptions.shownFile = loaded.id;  // T must not replace it
   // Keys come from the terminal even when the document came through standard input: the console
   // then opens /dev/tty for them, or says why it cannot.
-  terminal::TerminalConsole terminal(
-      terminal::TerminalOptions{.mouse = !arguments.has("--no-mouse"), .input = io.in, .output = io.out});
+  terminal::TerminalConsole terminal(terminal::TerminalOptions{
+      .mouse = !arguments.has("--no-mouse"), .input = io.in, .output = io.out, .page = &codePage});
   viewer::Viewer viewer(terminal, std::move(*loaded.doc), viewerOptions);
   const int status = viewer.run();
   return afterwards(status, viewer.renderer.skippedCommands());

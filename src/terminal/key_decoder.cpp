@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "charset/cp437.h"
+#include "charset/code_page.h"
 
 namespace terminal {
 
@@ -221,7 +221,7 @@ DecodedKey decodeCsi(std::string_view in, bool complete) {
   return {std::nullopt, complete ? in.size() : 0};
 }
 
-DecodedKey decodeUtf8(std::string_view in, bool complete) {
+DecodedKey decodeUtf8(std::string_view in, bool complete, const charset::CodePage& page) {
   const uint8_t lead = static_cast<uint8_t>(in[0]);
   const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
   if (lead < 0xC2 || lead > 0xF4) return {plainByte(lead), 1};
@@ -232,17 +232,17 @@ DecodedKey decodeUtf8(std::string_view in, bool complete) {
     if ((b & 0xC0) != 0x80) return {plainByte(lead), 1};
     c = c << 6 | (b & 0x3F);
   }
-  // A character the PC can type arrives as its code page 437 byte; others as an unknown key.
-  const auto byte = charset::cp437FromUnicode(c);
+  // A character the PC can type arrives as its byte on the page; others as an unknown key.
+  const auto byte = charset::byteFor(page, c);
   return {byte ? key(*byte, 0) : key(0, 0), length};
 }
 
 }  // namespace
 
-DecodedKey decodeKey(std::string_view in, bool complete) {
+DecodedKey decodeKey(std::string_view in, bool complete, const charset::CodePage& page) {
   if (in.empty()) return {};
   const uint8_t first = static_cast<uint8_t>(in[0]);
-  if (first >= 0x80) return decodeUtf8(in, complete);
+  if (first >= 0x80) return decodeUtf8(in, complete, page);
   if (first != 0x1B) return {plainByte(first), 1};
   if (in.size() == 1) return {complete ? std::optional(plainByte(0x1B)) : std::nullopt, complete ? 1u : 0u};
   const uint8_t second = static_cast<uint8_t>(in[1]);

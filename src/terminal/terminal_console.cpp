@@ -191,6 +191,7 @@ void TerminalConsole::start() {
   styleOptions_.colors = caps_.colors;
   styleOptions_.pairs = caps_.pairs;
   styleOptions_.unicodeGlyphs = styleOptions_.utf8Locale;
+  styleOptions_.page = options_.page;
   style_ = CellStyle(styleOptions_, *seq_);
   mouse_ = options_.mouse && (caps_.xtermLike || !caps_.kmous.empty());
   titleStack_ = caps_.titleStack;
@@ -324,7 +325,7 @@ void TerminalConsole::showTitle() {
   std::string title;
   for (const console::Cell& cell : model_.cells[0]) {
     if (styleOptions_.utf8Locale)
-      appendUtf8(title, cell.character == 0 ? U' ' : charset::cp437[cell.character]);
+      appendUtf8(title, cell.character == 0 ? U' ' : options_.page->glyphs[cell.character]);
     else
       title += glyphFallback(cell.character).ascii;  // printable ASCII only
   }
@@ -527,7 +528,7 @@ void TerminalConsole::waitForInput(int timeoutMs) {
 // Decodes what has arrived; false when a prefix waits for the rest of its sequence.
 bool TerminalConsole::decodePending(bool complete) {
   while (!pending_.empty()) {
-    const DecodedKey decoded = decodeKey(pending_, complete);
+    const DecodedKey decoded = decodeKey(pending_, complete, *options_.page);
     if (decoded.consumed == 0) return false;
     if (decoded.report && decoded.report->row == probeRow_) {
       // The width probe's answer: a glyph that took two columns needs the single-width forms.

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "charset/cp437.h"
+#include "charset/code_page.h"
 #include "render/renderer.h"
 #include "vocabulary/geometry.h"
 
@@ -87,7 +87,8 @@ void drawLine(const document::DocumentImage& doc, uint32_t p, Style& style, Line
 
 class TextWriter : public LineSink {
  public:
-  void cell(uint8_t character, uint8_t) override { charset::appendGlyph(text, character); }
+  explicit TextWriter(const charset::CodePage& page) : page_(page) {}
+  void cell(uint8_t character, uint8_t) override { charset::appendGlyph(text, character, page_); }
   void blank() override { text += ' '; }
   void anchor(uint8_t) override {}
   void endLine() override {
@@ -95,6 +96,9 @@ class TextWriter : public LineSink {
     text += '\n';
   }
   std::string text;
+
+ private:
+  const charset::CodePage& page_;
 };
 
 }  // namespace
@@ -110,7 +114,7 @@ DrawnDocument drawEveryLine(const document::DocumentImage& doc, LineSink& sink) 
 }
 
 std::string documentText(const document::DocumentImage& doc) {
-  TextWriter out;
+  TextWriter out(charset::codePageOr437(doc.codePage));
   drawEveryLine(doc, out);
   return out.text;
 }
