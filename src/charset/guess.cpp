@@ -23,7 +23,8 @@ uint8_t classAt(const CodePage& page, uint8_t b) {
 bool isLetter(uint8_t c) { return (c & ScriptMask) != 0 && (c & ScriptMask) != Drawing; }
 
 // For the bytes beyond ASCII: plus one for each that reads as part of a plausible word, minus one
-// for each in an implausible word or glued to a word as a sign.
+// for each in an implausible word (two scripts, a capital after a small letter, a Latin word with
+// no ASCII letter) or glued to a word as a sign.
 long score(const CodePage& page, std::span<const uint8_t> text) {
   long total = 0;
   for (size_t i = 0; i < text.size();) {
@@ -37,17 +38,20 @@ long score(const CodePage& page, std::span<const uint8_t> text) {
       ++i;
       continue;
     }
-    size_t high = 0;
+    size_t high = 0, ascii = 0;
     bool plausible = true;
     uint8_t script = c & ScriptMask, previous = 0;
     for (; i < text.size(); ++i) {
       const uint8_t k = classAt(page, text[i]);
       if (!isLetter(k)) break;
       high += text[i] >= 0x80;
+      ascii += text[i] < 0x80;
       if ((k & ScriptMask) != script) plausible = false;
       if ((k & Upper) && (previous & Lower)) plausible = false;
       previous = k;
     }
+    // A word of the Latin script holds letters of ASCII too: "été", "où"; not "Öìàì".
+    if (script == Latin && ascii == 0 && high > 1) plausible = false;
     total += plausible ? static_cast<long>(high) : -static_cast<long>(high);
   }
   return total;

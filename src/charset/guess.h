@@ -15,8 +15,9 @@ struct CodePageGuess {
 };
 
 // Each page reads the bytes beyond ASCII as its glyphs: letters of one script and a plausible
-// case inside a word count for it, a word of mixed scripts, a capital after a small letter, or a
-// sign or line-drawing glyph glued to a letter count against it. 437 wins a tie.
+// case inside a word count for it; a word of mixed scripts, a capital after a small letter, a
+// Latin word without an ASCII letter, or a sign or line-drawing glyph glued to a letter count
+// against it. 437 wins a tie.
 CodePageGuess guessCodePage(std::span<const uint8_t> bytes);
 
 }  // namespace charset
