@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     std::set<char32_t> upper;
     for (int b = 0x80; b < 256; ++b)
       if (glyphs[b] != Unassigned && !upper.insert(glyphs[b]).second) {
-        std::fprintf(stderr, "code_page_tables: %s gives U+%04X twice\n", name.c_str(), static_cast<unsigned>(glyphs[b]));
+        std::fprintf(stderr, "code_page_tables: %s gives U+%04X twice\n", name.c_str(),
+                     static_cast<unsigned>(glyphs[b]));
         return 1;
       }
     out += "    {" + std::to_string(page) + ",\n     {";
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
       if (b % 32 == 31) out += b == 255 ? "}},\n" : "\n      ";
     }
   }
-  out += "};\n\nextern const size_t generatedPageCount = " + std::to_string(std::size(pages)) + ";\n\n}  // namespace charset\n";
+  out += "};\n\nextern const size_t generatedPageCount = " + std::to_string(std::size(pages)) +
+         ";\n\n}  // namespace charset\n";
   std::ofstream file(argv[1]);
   file << out;
   return file ? 0 : 1;

@@ -88,7 +88,7 @@ TEST(CodePages, TheWayBackPrefersThePagesOwnByte) {
     char32_t c;
     int byte;  // -1: none
   } cases[] = {
-      {437, U'§', 0x15}, {850, U'§', 0xF5}, {850, U'¶', 0xF4}, {437, U'☺', 0x01}, {866, U'☺', 0x01},
+      {437, U'§', 0x15}, {850, U'§', 0xF5}, {850, U'¶', 0xF4}, {437, U'☺', 0x01},    {866, U'☺', 0x01},
       {866, U'я', 0xEF}, {866, U'é', -1},   {437, U'я', -1},   {869, U'\uFFFD', -1}, {852, U' ', 0x20},
   };
   for (const Case& c : cases) {
@@ -103,8 +103,7 @@ TEST(CodePages, NamedInAnOption) {
   for (const char* bad : {"", "8666", "1252", "cp866", "-866", "866 "}) {
     error.clear();
     EXPECT_EQ(charset::codePageNamed(bad, error), nullptr) << bad;
-    EXPECT_EQ(error, "the code pages are 437, 737, 775, 850, 852, 855, 857, 860, 861, 862, 863, 865, 866, 869")
-        << bad;
+    EXPECT_EQ(error, "the code pages are 437, 737, 775, 850, 852, 855, 857, 860, 861, 862, 863, 865, 866, 869") << bad;
   }
 }
 
