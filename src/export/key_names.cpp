@@ -32,19 +32,19 @@ const std::map<std::string, KeyEvent>& namedKeys() {
 
 // The first typed key of `text` and the bytes it takes: a UTF-8 character as one key, as the
 // terminal's decoder reads it, and every other byte as itself (an ESC never starts a sequence).
-terminal::DecodedKey typedKey(std::string_view text) {
-  if (static_cast<uint8_t>(text[0]) >= 0x80) return terminal::decodeKey(text, true);
+terminal::DecodedKey typedKey(std::string_view text, const charset::CodePage& page) {
+  if (static_cast<uint8_t>(text[0]) >= 0x80) return terminal::decodeKey(text, true, page);
   return terminal::decodeKey(text.substr(0, 1), true);
 }
 
-std::optional<KeyEvent> named(std::string_view word) {
+std::optional<KeyEvent> named(std::string_view word, const charset::CodePage& page) {
   const std::string l = lower(word);
   if (auto it = namedKeys().find(l); it != namedKeys().end()) return it->second;
   if (l.size() >= 2 && l[0] == 'f') {
     const int n = std::atoi(l.c_str() + 1);
     if (n >= 1 && n <= 10 && std::to_string(n) == l.substr(1)) return KeyEvent{0, static_cast<uint8_t>(0x3A + n)};
   }
-  if (const terminal::DecodedKey typed = typedKey(word); typed.consumed == word.size()) return typed.key;
+  if (const terminal::DecodedKey typed = typedKey(word, page); typed.consumed == word.size()) return typed.key;
   for (const char* prefix : {"ctrl+", "alt+"}) {
     const std::string p = prefix;
     if (l.size() == p.size() + 1 && l.rfind(p, 0) == 0) {
@@ -59,7 +59,7 @@ std::optional<KeyEvent> named(std::string_view word) {
 
 }  // namespace
 
-KeyNames parseKeyNames(std::string_view text) {
+KeyNames parseKeyNames(std::string_view text, const charset::CodePage& page) {
   KeyNames out;
   size_t i = 0;
   while (i < text.size()) {
@@ -74,7 +74,7 @@ KeyNames parseKeyNames(std::string_view text) {
         return out;
       }
       for (std::string_view typed = text.substr(i + 1, close - i - 1); !typed.empty();) {
-        const terminal::DecodedKey key = typedKey(typed);
+        const terminal::DecodedKey key = typedKey(typed, page);
         if (key.key) out.keys.push_back(*key.key);
         typed.remove_prefix(key.consumed);
       }
@@ -83,7 +83,7 @@ KeyNames parseKeyNames(std::string_view text) {
     }
     const size_t end = std::min(text.find(' ', i), text.size());
     const std::string_view word = text.substr(i, end - i);
-    const auto key = named(word);
+    const auto key = named(word, page);
     if (!key) {
       out.error = std::string(word);
       return out;

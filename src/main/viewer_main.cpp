@@ -312,7 +312,7 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   if (arguments.operands.size() > 1)
     return fail(io, "more than one file: " + arguments.operands[0] + " and " + arguments.operands[1], 2);
   if (arguments.has("-o") && arguments.value("-o").empty()) return fail(io, "-o: an empty file name", 2);
-  const exports::KeyNames keys = exports::parseKeyNames(arguments.value("--keys"));
+  exports::KeyNames keys = exports::parseKeyNames(arguments.value("--keys"));
   if (!keys.error.empty()) return fail(io, "--keys: " + exports::keyNamesError(keys), 2);
   const bool haveFile = !arguments.operands.empty();
   const std::string file = haveFile ? arguments.operands[0] : "";
@@ -338,6 +338,7 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
     loaded.doc->codePage =
         source.guessPage ? charset::guessCodePage(loaded.doc->textBytes()).page : source.page->number;
   const charset::CodePage& codePage = charset::codePageOr437(loaded.doc->codePage);
+  if (codePage.number != 437) keys = exports::parseKeyNames(arguments.value("--keys"), codePage);  // typed as its bytes
 
   // Said once the document is written or shown; a failure has its one line alone.
   const auto afterwards = [&](int status, size_t skippedCommands = 0) {

@@ -130,6 +130,19 @@ TEST(CodePageDocuments, PackedAndBroughtBackByteForByte) {
   }
 }
 
+// A word typed in --keys is its bytes on the document's page: the search finds it.
+TEST(CodePageDocuments, TypedKeysAreThePagesBytes) {
+  Scratch f;
+  writeFile(f.path("russian.txt"), "первая строка\nвторая строка\nтретья: булок\n");
+  writeFile(f.path("viewer-program"), document::viewerMark());
+  ASSERT_EQ(pack({"--codepage", "866", "--native", "--viewer", f.path("viewer-program"), "-o", f.path("p"),
+                  f.path("russian.txt")})
+                .status,
+            0);
+  const std::string screen = viewer({"--export", "txt", "--keys", "F 'булок' Enter", f.path("p")}).out;
+  EXPECT_NE(screen.find("Row=0003"), std::string::npos) << screen;
+}
+
 // The characters a page lacks are named with the page, and refuse the text unless stood in for.
 TEST(CodePageDocuments, CheckNamesWhatThePageLacks) {
   Scratch f;
@@ -141,8 +154,8 @@ TEST(CodePageDocuments, CheckNamesWhatThePageLacks) {
   writeFile(f.path("russian.txt"), "Привет\n");
   const Ran autoPage = pack({"--check", "--codepage", "auto", f.path("russian.txt")});
   EXPECT_EQ(autoPage.status, 0) << autoPage.out;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--codepage", "1252", f.path("russian.txt")}, {"--codepage", "", f.path("russian.txt")}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--codepage", "1252", f.path("russian.txt")},
+                                               {"--codepage", "", f.path("russian.txt")}}) {
     const Ran bad = pack(args);
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("the code pages are 437, 737,"), std::string::npos) << bad.err;
