@@ -125,6 +125,14 @@ TEST(CodePageDocuments, PackedAndBroughtBackByteForByte) {
     EXPECT_EQ(viewer({"--export", "txt", "--all", program}).out.substr(0, t.utf8.find('\n') + 1),
               t.utf8.substr(0, t.utf8.find('\n') + 1))
         << t.name;
+    // Every export shows the page's glyphs: the first word, in the page's letters.
+    const std::string word = t.utf8.substr(0, t.utf8.find(' '));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--export", "html", "--all", program},
+                                                 {"--export", "html", program},
+                                                 {"--export", "ansi", program},
+                                                 {"--export", "txt", program},
+                                                 {program}})
+      EXPECT_NE(viewer(args).out.find(word), std::string::npos) << t.name << " " << args[0] << " " << args[1];
     // The text shown as it comes, read in the page.
     EXPECT_EQ(viewer({"--codepage", page, "--extract", "--utf8", source}).out, t.utf8) << t.name;
   }
