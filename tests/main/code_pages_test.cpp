@@ -132,7 +132,8 @@ TEST(CodePageDocuments, PackedAndBroughtBackByteForByte) {
                                                  {"--export", "ansi", program},
                                                  {"--export", "txt", program},
                                                  {program}})
-      EXPECT_NE(viewer(args).out.find(word), std::string::npos) << t.name << " " << args[0] << " " << args[1];
+      EXPECT_NE(viewer(args).out.find(word), std::string::npos)
+          << t.name << " " << args.size() << " arguments, " << args.front();
     // The text shown as it comes, read in the page.
     EXPECT_EQ(viewer({"--codepage", page, "--extract", "--utf8", source}).out, t.utf8) << t.name;
   }

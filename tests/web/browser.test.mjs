@@ -141,6 +141,24 @@ async function sameScreen(name, image, groups) {
   return {expected, shown};
 }
 
+// The pixels of the canvas that differ from the PNG export's, and the PNG's size.
+async function canvasAgainstPng(png) {
+  return page.evaluate(async (pngBase64) => {
+    window.viewer.freeze({blinkOn: true});  // the PNG shows blinking text lit and no cursor
+    const canvas = document.getElementById('screen');
+    const drawn = canvas.getContext('2d').getImageData(0, 0, 640, 400).data;
+    const bytes = Uint8Array.from(atob(pngBase64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+    const reference = new OffscreenCanvas(640, 400).getContext('2d');
+    reference.drawImage(bitmap, 0, 0);
+    const wanted = reference.getImageData(0, 0, 640, 400).data;
+    window.viewer.freeze(null);
+    let count = 0;
+    for (let i = 0; i < wanted.length; ++i) if (wanted[i] !== drawn[i]) ++count;
+    return {count, width: bitmap.width, height: bitmap.height};
+  }, png.toString('base64'));
+}
+
 describe('the page and the virtual console, cell for cell', () => {
   const cases = [
     ['tour: the first screen', 'tour', []],
@@ -195,21 +213,7 @@ describe('the page in the browser', () => {
       const groups = keys ? ['0:' + keys] : [];
       const {keys: pressed} = nativeScreen(image, groups);
       await pageScreen(name, pressed);
-      const differences = await page.evaluate(async (pngBase64) => {
-        window.viewer.freeze({blinkOn: true});  // the PNG shows blinking text lit and no cursor
-        const canvas = document.getElementById('screen');
-        const drawn = canvas.getContext('2d').getImageData(0, 0, 640, 400).data;
-        const bytes = Uint8Array.from(atob(pngBase64), (c) => c.charCodeAt(0));
-        const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
-        const reference = new OffscreenCanvas(640, 400).getContext('2d');
-        reference.drawImage(bitmap, 0, 0);
-        const wanted = reference.getImageData(0, 0, 640, 400).data;
-        window.viewer.freeze(null);
-        let count = 0;
-        for (let i = 0; i < wanted.length; ++i) if (wanted[i] !== drawn[i]) ++count;
-        return {count, width: bitmap.width, height: bitmap.height};
-      }, png.toString('base64'));
-      assert.deepEqual(differences, {count: 0, width: 640, height: 400}, `${name} after "${keys}"`);
+      assert.deepEqual(await canvasAgainstPng(png), {count: 0, width: 640, height: 400}, `${name} after "${keys}"`);
     }
   });
 
@@ -217,21 +221,9 @@ describe('the page in the browser', () => {
     for (const [name, codePage, line] of codePageTexts) {
       const png = run('viewer', ['--codepage', codePage, '--export', 'png', codePageImages[name]]);
       await pageScreen(name, []);
-      const result = await page.evaluate(async (pngBase64) => {
-        window.viewer.freeze({blinkOn: true});
-        const drawn = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 400).data;
-        const bytes = Uint8Array.from(atob(pngBase64), (c) => c.charCodeAt(0));
-        const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
-        const reference = new OffscreenCanvas(640, 400).getContext('2d');
-        reference.drawImage(bitmap, 0, 0);
-        const wanted = reference.getImageData(0, 0, 640, 400).data;
-        window.viewer.freeze(null);
-        let count = 0;
-        for (let i = 0; i < wanted.length; ++i) if (wanted[i] !== drawn[i]) ++count;
-        return {count, text: document.body.innerText};
-      }, png.toString('base64'));
-      assert.equal(result.count, 0, `${name}: pixels that differ from the PNG export`);
-      assert.ok(result.text.includes(line), `${name}: the screen's text beside the canvas`);
+      assert.equal((await canvasAgainstPng(png)).count, 0, `${name}: pixels that differ from the PNG export`);
+      const text = await page.evaluate(() => document.body.innerText);
+      assert.ok(text.includes(line), `${name}: the screen's text beside the canvas`);
       assert.equal(await page.title(), line.slice(0, 12), `${name}: the title`);
     }
   });
