@@ -139,6 +139,21 @@ TEST(CodePageDocuments, PackedAndBroughtBackByteForByte) {
   }
 }
 
+// A program whose mark names a page this viewer does not know shows its document as 437.
+TEST(CodePageDocuments, AnUnknownPageIs437) {
+  Scratch f;
+  writeFile(f.path("text"), "caf\x82\n");
+  ASSERT_EQ(pack({"--cp437", "-q", "-o", f.path("doc.exe"), f.path("text")}).status, 0);
+  const std::string image = readAll(f.path("doc.exe"));
+  const std::vector<uint8_t> marked =
+      document::withCodePageMark(std::vector<uint8_t>(image.begin(), image.end()), 1252);
+  const std::string program = document::viewerMark();
+  const auto trailer = document::makeTrailer(program.size(), marked.size());
+  writeFile(f.path("program"),
+            program + std::string(marked.begin(), marked.end()) + std::string(trailer.begin(), trailer.end()));
+  EXPECT_EQ(viewer({"--extract", "--utf8", f.path("program")}).out, "caf\xC3\xA9\n");
+}
+
 // A word typed in --keys is its bytes on the document's page: the search finds it.
 TEST(CodePageDocuments, TypedKeysAreThePagesBytes) {
   Scratch f;
