@@ -13,7 +13,6 @@ namespace charset {
 struct CodePage {
   uint16_t number;                   // 437, 866, ...
   std::array<char32_t, 256> glyphs;  // the glyph of each byte; U+FFFD where the page assigns none
-  std::array<uint8_t, 256> classes;  // each glyph's letter class (charset/page_class.h)
 };
 
 // Every page there is, 437 first; the tables come from glibc's iconv at build time.

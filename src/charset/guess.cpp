@@ -9,6 +9,8 @@
 
 namespace charset {
 
+extern const uint8_t generatedClasses[][128];  // for each page, the class of each byte from 0x80
+
 namespace {
 
 using namespace pageclass;
@@ -17,7 +19,7 @@ using namespace pageclass;
 uint8_t classAt(const CodePage& page, uint8_t b) {
   if (b >= 'A' && b <= 'Z') return Latin | Upper;
   if (b >= 'a' && b <= 'z') return Latin | Lower;
-  return b >= 0x80 ? page.classes[b] : 0;
+  return b >= 0x80 ? generatedClasses[&page - codePages().data()][b - 0x80] : 0;
 }
 
 bool isLetter(uint8_t c) { return (c & ScriptMask) != 0 && (c & ScriptMask) != Drawing; }
