@@ -39,7 +39,8 @@ namespace {
 constexpr const char* usage =
     "usage: viewer [--allow-commands] [--no-mouse] [--codepage N] [TEXT OPTIONS] [FILE]\n"
     "       viewer --extract [--utf8] [--codepage N] [-o OUT] [TEXT OPTIONS] [FILE]\n"
-    "       viewer --export txt|ansi|html|png|web [--keys KEYS] [--codepage N] [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --export txt|ansi|html|png|web [--keys KEYS] [--codepage N] [-o OUT]\n"
+    "                     [TEXT OPTIONS] [FILE]\n"
     "       viewer --export html|txt --all [--codepage N] [-o OUT] [TEXT OPTIONS] [FILE]\n"
     "Shows the document of FILE full-screen, as a PC showed it: a document image, a program that\n"
     "carries one, or a text, shown as viewer-pack would pack it; FILE - is standard input. Without\n"
