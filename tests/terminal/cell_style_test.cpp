@@ -1,8 +1,9 @@
 // A cell's look on a terminal without Unicode glyphs, for a document in another code page.
+#include "terminal/cell_style.h"
+
 #include <gtest/gtest.h>
 
 #include "terminal/capabilities.h"
-#include "terminal/cell_style.h"
 #include "terminal/frame_diff.h"
 
 namespace {
