@@ -9,6 +9,8 @@ set(VIEWER_DEB_VERSION ${PROJECT_VERSION}-${VIEWER_DEB_RELEASE})
 # The programs are installed stripped (cmake --install --strip, CPACK_STRIP_FILES); the build
 # tree keeps the debug information in viewer.debug.
 install(TARGETS viewer viewer-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# file(1) magic that names documents and their titles: file -m /usr/share/viewer/viewer.magic FILE
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/viewer.magic DESTINATION ${CMAKE_INSTALL_DATADIR}/viewer)
 
 # Every man/NAME.N, compressed as Debian wants it (gzip -9n: best, no name or time stamp).
 file(GLOB man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.[0-9])
@@ -43,6 +45,16 @@ add_custom_target(package_files ALL DEPENDS ${compressed_pages} ${CMAKE_BINARY_D
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
               ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Editors: Vim's syntax and filetype detection where Debian's Vim finds them for every user (the
+# runtime path's vimfiles), the TextMate grammar (VS Code) and the same as a .sublime-syntax
+# (Sublime Text, bat).
+install(FILES ${PROJECT_SOURCE_DIR}/editors/vim/syntax/viewermarkup.vim DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/syntax)
+install(FILES ${PROJECT_SOURCE_DIR}/editors/vim/ftdetect/viewermarkup.vim
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/ftdetect)
+install(FILES ${PROJECT_SOURCE_DIR}/editors/textmate/viewer-markup.tmLanguage.json
+              ${PROJECT_SOURCE_DIR}/editors/sublime/viewer-markup.sublime-syntax
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/viewer/editors)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME viewer)

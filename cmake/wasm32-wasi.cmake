@@ -5,6 +5,9 @@ set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+# The libraries hold LLVM bitcode (link-time optimisation): binutils' ar cannot index it for wasm-ld.
+find_program(CMAKE_AR NAMES llvm-ar-14 llvm-ar REQUIRED)
+find_program(CMAKE_RANLIB NAMES llvm-ranlib-14 llvm-ranlib REQUIRED)
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})  # Platform/WASI.cmake
 # Debian's wasm32 libc++abi has no __cxa_throw: nothing in the page may throw.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")

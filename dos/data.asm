@@ -57,3 +57,5 @@ directiveTable:
 findPrompt:         db "Enter string:", 0
 lineNumberPrompt:   db "Enter line number:", 0
 comspecName:        db "COMSPEC"
+tempPattern:        db "VIEWER~0.TMP", 0
+tempPatternSize     equ $ - tempPattern

@@ -1,31 +1,10 @@
-; Viewer control: program start, the loop over turns, key dispatch and navigation, line and
+; Viewer control: the loop over turns, key dispatch and navigation, line and
 ; timed scrolling, and the guard against drawings that meet themselves.
 ;
 ; A turn is the address of its routine; each turn routine returns the next one in AX, and
 ; turnLoop runs them one after the other. The turns a directive or a request names (doc...)
 ; are the same turns marked as started by the document, which the guard looks at.
 
-start:
-        cld
-        mov ax, 2523h               ; Ctrl+C and Ctrl+Break do not end the viewer
-        mov dx, ignoreBreak
-        int 21h
-        mov ax, 2524h               ; a critical error fails the call (a printer not ready)
-        mov dx, failCriticalError
-        int 21h
-        mov ax, 352Fh               ; the time slice is given away only where INT 2Fh is set
-        int 21h
-        mov ax, es
-        or ax, bx
-        push cs
-        pop es
-        jz .noIdle
-        mov byte [canIdle], 1
-.noIdle:
-        call checkVideoMode
-        mov word [topLine], 0
-        call applyInitialColour
-        mov ax, redrawTurn
 turnLoop:
         mov sp, StackTop
         call ax
@@ -380,7 +359,7 @@ autoScroll:
 .pause:
         call readKey
 .paused:
-        call idle
+        call waitForInterrupt
         call peekKey
         jz .paused
         cmp al, ' '
@@ -427,7 +406,7 @@ waitForStep:
         and ax, [tickMask]
         mov cx, ax
 .poll:
-        call idle
+        call waitForInterrupt
         call readTicks
         cmp dx, bx
         jne .done
@@ -435,6 +414,7 @@ waitForStep:
         cmp ax, cx
         je .poll
 .done:
+        sti
         ret
 
 ; ---- One-line scrolls ----

@@ -2,7 +2,7 @@
 ; command runner, which starts COMSPEC with "/C " and the command through DOS EXEC.
 
 ; writeDocument: the prompt on rows 2-5 through DOS, the name in the field at row 5 column 9.
-; A name that neither create nor open takes, or a write that does not store every byte,
+; Every failure of writeText (a name refused, a write that does not store every byte)
 ; rings the bell.
 writeDocument:
         call clearBody
@@ -23,64 +23,131 @@ writeDocument:
         ret
 
 ; writeText: CF = 1 on failure. The name is the field's text, NUL-ended (a full field ends at
-; the zero byte kept after it).
+; the zero byte kept after it). The program's own file is refused; a device takes the bytes as
+; they are; a new file is written in place; an existing file is replaced only once a temporary
+; file beside it holds every byte, so a full disk leaves the old one whole.
 writeText:
-        xor ax, ax
-        mov [openedExisting], ax    ; and handleInfo after it: a file until IOCTL says otherwise
+        call isOwnFile
+        jc .failed
         mov dx, outputNameField + 1
-        mov ah, 3Ch                 ; create, a normal file: an existing one is emptied
-        xor cx, cx
+        mov ax, 3D01h               ; open for writing: a device or a file that is there
         int 21h
         jnc .opened
-        mov ax, 3D02h               ; open for reading and writing: not emptied
-        int 21h
-        jc .failed
-        mov byte [openedExisting], 1
+        cmp ax, 2                   ; not there: a new file
+        jne .failed
+        jmp createAndWrite
 .opened:
         mov bx, ax
-        mov ax, 4400h               ; a device takes the bytes raw, so a 1Ah does not end them
+        mov ax, 4400h
         int 21h
-        jc .write
-        mov [handleInfo], dl
         test dl, 80h
-        jz .write
-        or dl, 20h
+        jz .existing
+        or dl, 20h                  ; raw: a 1Ah does not end the bytes
         xor dh, dh
         mov ax, 4401h
         int 21h
-.write:
-        mov dx, TextBase
-        mov cx, [textLength]
-.more:
-        jcxz .written
-        mov ah, 40h
-        int 21h
-        jc .closeFailed
-        test ax, ax
-        jz .closeFailed
-        add dx, ax
-        sub cx, ax
-        jmp .more
-.written:
-        ; A file opened without emptying it may be longer than the text: a write of no bytes
-        ; cuts it at the text's end, where the file position stands.
-        cmp byte [openedExisting], 0
-        je .close
-        test byte [handleInfo], 80h
-        jnz .close
-        mov ah, 40h
-        int 21h
-        jc .closeFailed
-.close:
+        jmp writeAndClose
+.existing:
         mov ah, 3Eh
         int 21h
-        clc
+        call makeTempName
+        jc .failed
+        call createAndWrite
+        jc .failed
+        mov dx, outputNameField + 1
+        mov ah, 41h                 ; the old file goes only now that the new one is whole
+        int 21h
+        mov dx, tempName
+        jc .dropTemp
+        mov di, outputNameField + 1 ; ES = DS
+        mov ah, 56h
+        int 21h
         ret
-.closeFailed:
-        mov ah, 3Eh
+.dropTemp:
+        mov ah, 41h
         int 21h
 .failed:
         stc
+        ret
+
+; createAndWrite: DX = a file name. Creates the file and writes the text into it; CF = 1 on
+; failure, with what was written deleted.
+createAndWrite:
+        xor cx, cx
+        mov ah, 3Ch
+        int 21h
+        jc .done
+        mov bx, ax
+        call writeAndClose
+        jnc .done
+        mov ah, 41h
+        int 21h
+        stc
+.done:
+        ret
+
+; writeAndClose: BX = an open handle. Writes the text and closes the handle; CF = 1 when not
+; every byte was written. Keeps DX.
+writeAndClose:
+        push dx
+        mov dx, TextBase
+        mov cx, [textLength]
+.more:
+        jcxz .close
+        mov ah, 40h
+        int 21h
+        jc .failed
+        test ax, ax
+        jz .failed
+        add dx, ax
+        sub cx, ax
+        jmp .more
+.failed:
+        mov cx, 1                   ; remembers the failure across the close
+.close:
+        mov ah, 3Eh
+        int 21h
+        pop dx
+        cmp cx, 1                   ; CF = 1 when CX is 0, the text all written
+        cmc
+        ret
+
+; makeTempName: tempName = the directory part of the typed name and the first of VIEWER~0.TMP
+; to VIEWER~9.TMP that is not there; CF = 1 when all are. DX = tempName.
+makeTempName:
+        mov si, outputNameField + 1
+        mov di, tempName
+        mov bx, di                  ; just after the last '\', '/' or ':'
+.copy:
+        lodsb
+        stosb
+        cmp al, '\'
+        je .separator
+        cmp al, '/'
+        je .separator
+        cmp al, ':'
+        jne .next
+.separator:
+        mov bx, di
+.next:
+        test al, al
+        jnz .copy
+        mov di, bx
+        mov si, tempPattern
+        mov cx, tempPatternSize
+        rep movsb
+        mov dx, tempName
+.probe:
+        mov ax, 4300h               ; attributes: fails when there is no such file
+        int 21h
+        jc .free
+        inc byte [di - 6]           ; the digit
+        cmp byte [di - 6], '9'
+        jbe .probe
+        stc
+        ret
+.free:
+        clc
         ret
 
 ; runCommand: the command stands in commandTail. The memory block shrinks to the image, the
@@ -104,10 +171,6 @@ runCommand:
         call putCursor
         cmp byte [commandTail], 7Eh ; more than DOS passes after "/C ": not started
         ja .done
-        mov ax, cs
-        mov [execBlock + 4], ax
-        mov [execBlock + 8], ax
-        mov [execBlock + 12], ax
         call findComspec
         jnc .done
         mov [savedStack], sp

@@ -97,8 +97,9 @@ peekKey:
         int 16h
         ret
 
-; readTicks: DX:AX = the BIOS tick count since midnight. Read from the BIOS data area with
-; interrupts off, not through INT 1Ah, which would swallow the midnight flag DOS needs.
+; readTicks: DX:AX = the BIOS tick count since midnight. Read from the BIOS data area, not
+; through INT 1Ah, which would swallow the midnight flag DOS needs; the interrupts stay off
+; after it, so that a wait can test the count and halt with no tick slipping in between.
 readTicks:
         push ds
         xor ax, ax
@@ -106,20 +107,34 @@ readTicks:
         cli
         mov ax, [046Ch]
         mov dx, [046Eh]
-        sti
         pop ds
         ret
 
-; idle: gives the rest of the time slice away (a multitasker or power manager takes INT 2Fh
-; AX=1680h); keeps every register.
+; idle: gives the rest of the time slice away where a multitasker or power manager takes INT
+; 2Fh AX=1680h; ZF = 1 when one did (AL back 0). Keeps every register.
 idle:
-        cmp byte [canIdle], 0
-        je .done
         push ax
         mov ax, 1680h
+        cmp byte [canIdle], 0
+        je .done                    ; AL = 80h: unanswered
         int 2Fh
-        pop ax
 .done:
+        cmp al, 0
+        pop ax
+        ret
+
+; waitForInterrupt: idle, and where nothing takes the time slice (plain DOS, DOSBox) the
+; processor halts until the next interrupt: the tick and the keyboard both interrupt, so no
+; wait misses its event. An interrupt that came while they were off ends the halt at once.
+; Comes back with interrupts on.
+waitForInterrupt:
+        call idle
+        jz .given
+        sti                         ; takes effect after the HLT has begun
+        hlt
+        ret
+.given:
+        sti
         ret
 
 ; ---- The cell writer ----

@@ -46,11 +46,10 @@ outputNameField:    db 64
                     db 0            ; ends a full name
 
 ; Writing and the command runner
-openedExisting:     db 0
-handleInfo:         db 0
 savedStack:         dw 0
-commandTail:        db 3, "/C "
-                    times 124 db 0  ; up to 123 command bytes and the CR
+; The command tail: "/C ", up to 123 command bytes and the CR, in the 128 bytes the program
+; prefix keeps for its own tail (the viewer takes no arguments, and nothing uses it as a DTA).
+commandTail         equ 0080h
 execBlock:          dw 0            ; the environment: a copy of the viewer's
                     dw commandTail, 0
                     dw 005Ch, 0
@@ -60,6 +59,12 @@ writePrompt:
         db "  If you want to write to a file enter the file name.", 13, 10
         db "  If you want to print the file enter LPT1 or LPT2", 13, 10, 10
         db "  ENTER: $"
+
+; T's scratch: the guard's ring, which no view reads between a key and the drawing after it.
+ownName             equ viewTops
+ownTrueName         equ viewTops + 128
+typedTrueName       equ viewTops + 256
+tempName            equ viewColumns
 
 ; The guard's column offsets, one for each entry of viewTops.
 viewColumns:

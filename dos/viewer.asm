@@ -22,11 +22,10 @@ StackBytes      equ 512
 %endmacro
 
 ; ---- 0x0100: the entry stub, 14 bytes ----
+; The executable header starts the stack at StackTop too: DOS pushes the entry address there,
+; inside the stack, not on the end of the line table at the top of the segment.
 entry:
-        mov sp, StackTop
-        call start                  ; never returns; the exit below is there all the same
-        mov ax, 4C00h
-        int 21h
+        jmp startUp                 ; checks the memory block before it sets the stack
         fixedAt 0x010E
 
 ; ---- 0x010E: the banner, written by viewer-pack ----
@@ -49,10 +48,18 @@ wrongVideoMode:
 %include "output.asm"
 codeEnd:
 
-; The guard's views, zero in the file: the top lines here, their column offsets in storage.asm.
+; The guard's views: the top lines here, their column offsets in storage.asm. No view is read
+; before one is written, so the ring starts as the code that runs once at program start, which
+; the first drawing overwrites; T borrows it as scratch too (output.asm).
 viewTops:
-        times GuardViews dw 0
+%include "start.asm"
+%if $ - viewTops > 2 * GuardViews
+ %error "the start-up code is longer than the guard's ring"
+%endif
         fixedAt 0x1095
+%if $ - viewTops < 2 * GuardViews
+ %error "the code runs into the guard's ring"
+%endif
 
 ; ---- 0x1095: headerBuffer, 81 bytes, per document ----
 headerBuffer:
@@ -72,6 +79,7 @@ lineTableAddress:   dw 0
 ; ---- 0x11DD: working storage that starts zero, the guard's views, then the stack ----
 %include "storage.asm"
 %include "comspec.asm"
+%include "own_file.asm"
 storageEnd:
         fixedAt TextBase - StackBytes
 stackBottom:

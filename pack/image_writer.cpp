@@ -118,14 +118,14 @@ std::vector<uint8_t> buildImage(const HeaderBuffer& header, const std::vector<ui
 
   bytes[exe::Signature] = 'M';
   bytes[exe::Signature + 1] = 'Z';
-  put16(bytes, exe::LastPageBytes, fileSize % 512);
-  put16(bytes, exe::Pages, (fileSize + 511) / 512);
+  put16(bytes, exe::LastPageBytes, fileSize % exe::PageSize);
+  put16(bytes, exe::Pages, (fileSize + exe::PageSize - 1) / exe::PageSize);
   put16(bytes, exe::Relocations, 0);
   put16(bytes, exe::HeaderParagraphs, exe::HeaderParagraphsValue);
   put16(bytes, exe::MinExtraParagraphs, exe::ParagraphsInSegment - (imageBytes + 15) / 16);
   put16(bytes, exe::MaxExtraParagraphs, 0xFFFF);
   put16(bytes, exe::StackSegment, 0xFFF0);
-  put16(bytes, exe::StackPointer, 0xFFFE);
+  put16(bytes, exe::StackPointer, exe::StackPointerValue);
   put16(bytes, exe::Checksum, 0);
   put16(bytes, exe::InstructionPointer, 0x0100);
   put16(bytes, exe::CodeSegment, 0xFFF0);

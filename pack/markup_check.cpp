@@ -4,6 +4,8 @@
 #include <map>
 #include <string_view>
 
+#include "charset/ascii_case.h"
+#include "markup/markup.h"
 #include "vocabulary/geometry.h"
 
 namespace pack {
@@ -12,13 +14,11 @@ namespace {
 
 constexpr int ScreenColumns = vocab::Columns;
 constexpr int BodyRows = vocab::BodyRows;
-constexpr int PanStep = 20;
+constexpr int PanStep = vocab::PanStep;
 constexpr size_t HeaderWidth = vocab::HeaderWidth, FooterWidth = vocab::KeyHelpWidth,
                  SearchCapacity = vocab::SearchFieldCapacity, MaxCommand = vocab::CommandCapacity;
 
-bool isHex(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
-bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
-uint8_t upper(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 0x20) : b; }
+using markup::isAnchorDigit;
 
 std::string shown(uint8_t b) {
   if (b >= 0x20 && b < 0x7F) return std::string{'\'', static_cast<char>(b), '\''};
@@ -59,101 +59,66 @@ class Checker {
     findings_.push_back({line + 1, static_cast<int>(column) + 1, std::move(message)});
   }
 
-  // Reads an argument from `p` to its '}' or the line's end; p ends past the terminator.
-  std::string argument(int line, size_t start, std::string_view bytes, size_t& p) {
-    const size_t close = bytes.find('}', p);
-    std::string arg(bytes.substr(p, close == std::string_view::npos ? std::string_view::npos : close - p));
-    if (close == std::string_view::npos) {
-      report(line, start, "argument without '}': it runs to the end of the line");
-      p = bytes.size();
-    } else {
-      p = close + 1;
-    }
-    return arg;
-  }
-
   // Walks a line as drawing reads it from its first byte, counting the cells shown.
   void scanLine(int line) {
     const std::string_view bytes = lines_[line];
-    auto at = [&](size_t k) -> uint8_t { return k < bytes.size() ? static_cast<uint8_t>(bytes[k]) : '\r'; };
+    const markup::Text text(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     int cells = 0;
     bool lateReported = false;
-    std::vector<size_t> markup;  // where each piece of markup starts
-    for (size_t p = 0; p < bytes.size();) {
-      if (at(p) != '~') {
-        ++cells;
-        ++p;
-        continue;
-      }
-      const size_t start = p;
-      const uint8_t next = at(p + 1);
-      if (next == '~') {
-        ++cells;
-        p += 2;
-        continue;
-      }
-      if (next == '{') {  // the '~' is dropped, the '{' shown
-        ++p;
-        continue;
-      }
-      if (next != '#' && next != '/' && !isHex(next)) {  // an ordinary '~'
-        ++cells;
-        ++p;
+    std::vector<size_t> markupStarts;  // where each piece of markup starts
+    for (markup::Reader reader(text, 0); reader.position() < bytes.size();) {
+      const size_t start = reader.position();
+      const markup::Token token = reader.next();
+      if (token.kind == markup::Kind::glyph || token.kind == markup::Kind::lineEnd) {
+        ++cells;  // a line holds no CR or LF of its own: a lone one would be a glyph here
         continue;
       }
       if (cells >= ScreenColumns && !lateReported) {
         report(line, start, "markup after the 80th shown cell of its line is never read");
         lateReported = true;
       }
-      markup.push_back(start);
-      if (next == '#') {
-        const uint8_t digit = at(p + 2);
-        if (isDigit(digit))
-          anchors_[digit].push_back(line);
+      markupStarts.push_back(start);
+      if (token.kind == markup::Kind::anchor) {
+        if (isAnchorDigit(token.value))
+          anchors_[token.value].push_back(line);
         else
           report(line, start,
-                 "'~#' before " + shown(digit) + " hides it but makes no anchor (anchors are '~#0' to '~#9')");
-        p += 3;
-      } else if (isHex(next)) {
-        if (!isHex(at(p + 2))) {
-          report(line, start,
-                 "colour code needs two hex digits: " + shown(next) + " and " + shown(at(p + 2)) +
-                     " are shown and the '~' dropped");
-          p += 1;
-        } else {
-          p += 3;
-        }
-      } else {
-        p = directive(line, start, bytes, at);
+                 "'~#' before " + shown(token.value) + " hides it but makes no anchor (anchors are '~#0' to '~#9')");
+      } else if (token.kind == markup::Kind::halfColour) {
+        report(line, start,
+               "colour code needs two hex digits: " + shown(token.value) + " and " + shown(text.at(start + 2)) +
+                   " are shown and the '~' dropped");
+        ++cells;
+      } else if (token.kind == markup::Kind::directive) {
+        directive(line, start, text, reader.directive());
       }
     }
     if (cells > ScreenColumns)
-      for (size_t start : markup)
+      for (size_t start : markupStarts)
         if (start < PanStep)
           report(line, start,
                  "the line is wider than the screen: panned to show its end, markup in its first " +
                      std::to_string(PanStep) + " bytes is skipped");
   }
 
-  template <typename At>
-  size_t directive(int line, size_t start, std::string_view bytes, At at) {
-    size_t p = start + 2;
-    const uint8_t selector = at(p);
-    ++p;
+  void directive(int line, size_t start, markup::Text text, const markup::Directive& found) {
+    const uint8_t selector = found.selector;
     Directive d{line, static_cast<int>(start), selector, {}};
+    if (found.braced) {
+      d.argument.assign(reinterpret_cast<const char*>(text.bytes) + found.argument, found.length);
+      if (!found.closed) report(line, start, "argument without '}': it runs to the end of the line");
+    }
     switch (selector) {
       case 'H':
       case 'F':
       case 'X': {
-        if (at(p) != '{') {
+        if (!found.braced) {
           if (selector != 'X')
             report(line, start,
                    std::string("'~/") + char(selector) + "' without '{' blanks the " +
                        (selector == 'H' ? "header" : "key help") + " and hides the byte after it");
-          return p + 1;
+          return;
         }
-        ++p;
-        d.argument = argument(line, start, bytes, p);
         if (selector == 'H' && d.argument.size() > HeaderWidth)
           report(line, start,
                  "header text of " + std::to_string(d.argument.size()) + " bytes: the header row shows 80");
@@ -163,7 +128,6 @@ class Checker {
         break;
       }
       case '{':
-        d.argument = argument(line, start, bytes, p);
         if (d.argument.empty() || d.argument.size() >= SearchCapacity)
           report(
               line, start,
@@ -182,19 +146,18 @@ class Checker {
       case 'P':
       case 'R': break;
       default:
-        if (isDigit(selector)) break;
+        if (isAnchorDigit(selector)) break;
         if (selector == '\r') {
           report(line, start, "'~/' at the end of the line takes the line end as its selector");
-          return bytes.size();
+          return;
         }
         report(line, start,
                "selector " + shown(selector) +
                    " has no meaning: it is consumed and ignored (the selectors are U D T S B Z Q O N W X H F P "
-                   "R, the digits and '{')");
-        return p;
+                   "R, the digits and '{'");
+        return;
     }
     directives_.push_back(std::move(d));
-    return p;
   }
 
   // A command runs with the rights of whoever starts a native program: each one is listed.
@@ -218,7 +181,9 @@ class Checker {
     if (text.empty() || l.size() < text.size()) return false;
     for (size_t i = 0; i + text.size() <= l.size(); ++i) {
       size_t k = 0;
-      while (k < text.size() && upper(static_cast<uint8_t>(l[i + k])) == upper(static_cast<uint8_t>(text[k]))) ++k;
+      while (k < text.size() &&
+             charset::asciiUpper(static_cast<uint8_t>(l[i + k])) == charset::asciiUpper(static_cast<uint8_t>(text[k])))
+        ++k;
       if (k == text.size()) return true;
     }
     return false;
@@ -252,7 +217,7 @@ class Checker {
           break;
         }
         default:
-          if (!isDigit(d.selector)) break;
+          if (!isAnchorDigit(d.selector)) break;
           const auto it = anchors_.find(d.selector);
           if (it == anchors_.end()) {
             report(

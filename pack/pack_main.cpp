@@ -10,9 +10,10 @@
 #include "cli/files.h"
 #include "cli/options.h"
 #include "document/appended.h"
+#include "findings.h"
 #include "image_writer.h"
-#include "markup_check.h"
 #include "source_text.h"
+#include "text_options.h"
 #include "web_export.h"
 
 namespace pack {
@@ -22,7 +23,8 @@ namespace {
 constexpr const char* usage =
     "usage: viewer-pack [--title TEXT] [--native [--viewer PATH] | --web] [ENCODING] [--codepage N]\n"
     "                   [--translit] [--tabs N] [--plain] [-q] [-o OUT] INPUT\n"
-    "       viewer-pack --check [ENCODING] [--codepage N] [--tabs N] [--plain] INPUT\n"
+    "       viewer-pack --check [--format text|json] [ENCODING] [--codepage N] [--tabs N]\n"
+    "                   [--plain] INPUT\n"
     "Packs the text file INPUT into a document image that `viewer OUT` shows; the markup is\n"
     "described in viewer-markup(5). What --check would report is written to standard error.\n"
     "  --title TEXT   the title on the header row (default: INPUT's file name), at most 80 characters\n"
@@ -48,7 +50,9 @@ constexpr const char* usage =
     "  -q             pack without writing what --check would report\n"
     "  --check        write nothing; report each place where the markup will not do what it seems\n"
     "                 to mean and each command the document runs, as FILE:LINE:COLUMN: message,\n"
-    "                 and exit 1 if there is any fault\n";
+    "                 and exit 1 if there is any fault\n"
+    "  --format json  with --check: one JSON object a finding and a line (JSON Lines), with the\n"
+    "                 fields file, line, column, severity (\"error\" or \"note\") and message\n";
 
 enum Mode : unsigned { Pack, Check };
 constexpr unsigned Both = 1u << Pack | 1u << Check;
@@ -56,14 +60,23 @@ constexpr std::string_view modeNames[] = {"packing", "--check"};
 
 // Every option, with the modes it goes with; a new output format adds its row here.
 constexpr cli::Option options[] = {
-    {"--help", "", Both},           {"-h", "", Both},
-    {"--version", "", Both},        {"--title", "TEXT", 1u << Pack},
-    {"--native", "", 1u << Pack},   {"--viewer", "PATH", 1u << Pack},
-    {"--web", "", 1u << Pack},      {"-o", "OUT", 1u << Pack},
-    {"--utf8", "", Both},           {"--cp437", "", Both},
-    {"--codepage", "N", Both},      {"--tabs", "N", Both},
-    {"--plain", "", Both},          {"--check", "", 1u << Check},
-    {"--translit", "", 1u << Pack}, {"-q", "", 1u << Pack},
+    {"--help", "", Both},
+    {"-h", "", Both},
+    {"--version", "", Both},
+    {"--title", "TEXT", 1u << Pack},
+    {"--native", "", 1u << Pack},
+    {"--viewer", "PATH", 1u << Pack},
+    {"--web", "", 1u << Pack},
+    {"-o", "OUT", 1u << Pack},
+    {"--utf8", "", Both},
+    {"--cp437", "", Both},
+    {"--codepage", "N", Both},
+    {"--tabs", "N", Both},
+    {"--plain", "", Both},
+    {"--check", "", 1u << Check},
+    {"--translit", "", 1u << Pack},
+    {"-q", "", 1u << Pack},
+    {"--format", "FORMAT", 1u << Check},
 };
 constexpr cli::Exclusion exclusions[] = {{"--utf8", "--cp437"}, {"--native", "--web"}};
 
@@ -83,39 +96,9 @@ int fail(const cli::Io& io, const std::string& message, int status) {
 
 }  // namespace
 
-std::string sourceOptionsFrom(const cli::Arguments& arguments, bool utf8ForInput, SourceOptions& options) {
-  options.encoding = arguments.has("--utf8") && utf8ForInput ? Encoding::utf8
-                     : arguments.has("--cp437")              ? Encoding::cp437
-                                                             : Encoding::detect;
-  if (arguments.has("--codepage")) {
-    const std::string value = arguments.value("--codepage");
-    std::string error;
-    options.guessPage = value == "auto";
-    const charset::CodePage* page = options.guessPage ? options.page : charset::codePageNamed(value, error);
-    if (!page) return "--codepage " + value + ": " + error + ", and auto";
-    options.page = page;
-  }
-  options.plain = arguments.has("--plain");
-  options.titleGiven = arguments.has("--title");
-  if (arguments.has("--tabs")) {
-    const std::string tabs = arguments.value("--tabs");
-    char* end = nullptr;
-    const long n = std::strtol(tabs.c_str(), &end, 10);
-    if (tabs.empty() || *end || n < 1 || n > 80)
-      return "--tabs " + tabs + ": expected a number of columns from 1 to 80";
-    options.tabStops = static_cast<int>(n);
-  }
-  return {};
-}
-
 int packMain(std::span<const std::string> args, const cli::Io& io) {
   const cli::Arguments arguments = cli::parseArguments(options, args);
-  if (arguments.has("--help") || arguments.has("-h"))
-    return cli::writeAll(io.out, usage, std::char_traits<char>::length(usage)) ? 0 : 1;
-  if (arguments.has("--version")) {
-    const std::string version = "viewer-pack " VIEWER_VERSION "\n";
-    return cli::writeAll(io.out, version.data(), version.size()) ? 0 : 1;
-  }
+  if (const auto status = cli::helpOrVersion(arguments, io, "viewer-pack", VIEWER_VERSION, usage)) return *status;
   if (!arguments.error.empty()) return fail(io, arguments.error + " (see --help)", 2);
   const unsigned mode = arguments.has("--check") ? Check : Pack;
   if (std::string e = cli::checkCombination(options, exclusions, arguments, mode, modeNames); !e.empty())
@@ -130,6 +113,9 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
   if (arguments.operands.size() > 1)
     return fail(io, "more than one input file: " + arguments.operands[0] + " and " + arguments.operands[1], 2);
   const std::string input = arguments.operands[0];
+  const std::string format = arguments.has("--format") ? arguments.value("--format") : "text";
+  if (format != "text" && format != "json") return fail(io, "--format " + format + ": expected text or json", 2);
+  const bool json = format == "json";
   if (input == "-") return fail(io, "INPUT is a file name; standard input is not read (see --help)", 2);
   const bool native = arguments.has("--native"), webPage = arguments.has("--web");
   const std::string title =
@@ -144,30 +130,18 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
 
   const bool refused = text.unmappableCount && !source.standIns;
   const std::string tooBig = refused ? "" : checkSize(text.text);
-  std::string report;  // FILE:LINE:COLUMN lines
-  auto place = [&](size_t line, size_t column, const std::string& message) {
-    report += input + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message + "\n";
-  };
-  for (const SourceFinding& u : text.unmappable) place(u.line, u.column, u.message);
-  if (text.unmappableCount > text.unmappable.size())
-    report += input + ": and " + std::to_string(text.unmappableCount - text.unmappable.size()) +
-              " more characters with no code page " + std::to_string(text.page->number) + " form\n";
-  if (refused && mode == Pack) {
-    cli::writeLines(io.err, report);
+  if (refused && mode == Pack) {  // the characters that refuse it, not yet its markup
+    cli::writeLines(io.err, asText(findingsOf(input, text, true, "")));
     return 1;
   }
-  bool faults = text.unmappableCount > 0 || !tooBig.empty();
-  if (!source.plain)
-    for (const Finding& f : checkMarkup(text.text)) {
-      place(static_cast<size_t>(f.line), static_cast<size_t>(f.column), f.message);
-      faults = faults || !f.note;
-    }
-
+  const std::vector<Report> findings = findingsOf(input, text, source.plain, mode == Check ? tooBig : "");
   if (mode == Check) {
-    if (!tooBig.empty()) place(1, 1, tooBig);
-    if (!cli::writeLines(io.out, report)) return fail(io, "standard output: cannot write", 1);
-    return faults ? 1 : 0;
+    const std::string lines = json ? asJsonLines(findings) : "";
+    if (!(json ? cli::writeAll(io.out, lines.data(), lines.size()) : cli::writeLines(io.out, asText(findings))))
+      return fail(io, "standard output: cannot write", 1);
+    return anyFault(findings) || !tooBig.empty() ? 1 : 0;
   }
+  std::string report = asText(findings);
   if (!tooBig.empty()) return fail(io, input + ": " + tooBig, 1);
   // Packed: what --check finds goes to the author all the same, as a compiler's warnings do.
   const auto packed = [&] {

@@ -14,9 +14,4 @@ namespace pack {
 // --check), 2 for a usage error; every error is one line on io.err.
 int packMain(std::span<const std::string> args, const cli::Io& io);
 
-// How to read a text, from the options both programs share (--utf8, --cp437, --codepage, --tabs,
-// --plain, --title); `utf8ForInput` false when --utf8 names the output's encoding instead. Empty,
-// or the usage error.
-std::string sourceOptionsFrom(const cli::Arguments& arguments, bool utf8ForInput, SourceOptions& options);
-
 }  // namespace pack

@@ -8,18 +8,18 @@
 
 #include "charset/cp437.h"
 #include "charset/guess.h"
+#include "charset/utf8.h"
 #include "cli/shown.h"
 #include "document/layout.h"
 #include "image_writer.h"
+#include "markup/markup.h"
+#include "vocabulary/geometry.h"
 
 namespace pack {
 
 namespace {
 
-// The Left and Right keys pan by this many bytes.
-constexpr size_t PanStep = 20;
-
-bool isHex(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
+constexpr size_t PanStep = vocab::PanStep;
 
 std::string_view asText(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -31,15 +31,7 @@ std::string unmappableMessage(char32_t c, const charset::CodePage& page) {
   std::string message = code;
   if (!cli::isUnsafe(c)) {  // the character itself, where showing it cannot upset the terminal
     std::string glyph;
-    if (c < 0x800) {
-      glyph = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-    } else if (c < 0x10000) {
-      glyph = {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-               static_cast<char>(0x80 | (c & 0x3F))};
-    } else {
-      glyph = {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
-               static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    }
+    charset::appendUtf8(glyph, c);
     message += " " + glyph;
   }
   return message + " has no code page " + std::to_string(page.number) + " form";
@@ -88,11 +80,11 @@ std::vector<uint8_t> plainText(std::span<const uint8_t> bytes) {
       column = 0;
       continue;
     }
-    const uint8_t next = i + 1 < bytes.size() ? bytes[i + 1] : '\n';
-    const bool startsMarkup = next == '/' || next == '#' || isHex(next);
+    const markup::Tilde tilde = markup::tildeBefore(i + 1 < bytes.size() ? bytes[i + 1] : '\n');
+    const bool startsMarkup = markup::startsMarkup(tilde);
     if (b != '~') {
       put({b});
-    } else if (next == '#' && i + 2 < bytes.size() && bytes[i + 2] >= '0' && bytes[i + 2] <= '9') {
+    } else if (tilde == markup::Tilde::anchor && i + 2 < bytes.size() && markup::isAnchorDigit(bytes[i + 2])) {
       // "~~#5" still holds the bytes of an anchor, which F5 would find; the colour code "~1F" between
       // the '~' and the '#' keeps them apart and changes nothing, a plain text never leaving 0x1F.
       put({'~', '~', '~', '1', 'F'});
@@ -100,7 +92,7 @@ std::vector<uint8_t> plainText(std::span<const uint8_t> bytes) {
       // A pan starts drawing at a multiple of 20 bytes: between the two '~' of this pair it would
       // read the second one with the byte after it as markup, so "~1F" stands between them.
       put({'~', '~', '~', '1', 'F'});
-    } else if (startsMarkup || next == '~' || next == '{') {
+    } else if (tilde != markup::Tilde::shown) {
       put({'~', '~'});  // "~~" shows one '~'; before any other byte a '~' shows as it stands
     } else {
       put({'~'});

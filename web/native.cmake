@@ -7,7 +7,8 @@ set(web_toolchain FALSE)
 if(VIEWER_WEB STREQUAL "ON" OR (VIEWER_WEB STREQUAL "AUTO" AND NOT VIEWER_SANITIZE AND NOT VIEWER_FUZZ))
   find_program(WASM_OPT wasm-opt)
   find_program(WASM_CLANG clang++)
-  if(WASM_OPT AND WASM_CLANG)
+  find_program(WASM_AR NAMES llvm-ar-14 llvm-ar)
+  if(WASM_OPT AND WASM_CLANG AND WASM_AR)
     # clang 14 with wasi-libc and libc++ for wasm32: Debian's clang, wasi-libc, libc++-14-dev-wasm32.
     set(probe ${CMAKE_CURRENT_BINARY_DIR}/wasm_probe.cpp)
     file(WRITE ${probe} "#include <string>\nstd::string s;\nextern \"C\" __attribute__((export_name(\"f\"))) int f() { return int(s.size()); }\n")
@@ -19,7 +20,7 @@ if(VIEWER_WEB STREQUAL "ON" OR (VIEWER_WEB STREQUAL "AUTO" AND NOT VIEWER_SANITI
     endif()
   endif()
   if(VIEWER_WEB STREQUAL "ON" AND NOT web_toolchain)
-    message(FATAL_ERROR "VIEWER_WEB=ON: no WebAssembly toolchain (clang for wasm32-wasi, wasi-libc, libc++ for wasm32, wasm-opt)")
+    message(FATAL_ERROR "VIEWER_WEB=ON: no WebAssembly toolchain (clang for wasm32-wasi, wasi-libc, libc++ for wasm32, llvm-ar, wasm-opt)")
   endif()
 endif()
 set(VIEWER_WEB_BUILT ${web_toolchain} CACHE INTERNAL "The WebAssembly viewer is built and embedded")
@@ -30,7 +31,7 @@ add_library(viewer_web export/web_export.cpp export/gzip.cpp export/html_text.cp
 target_include_directories(viewer_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/export)
 # zlib's header only: the library is opened when a page is made (export/gzip.cpp).
 target_include_directories(viewer_web PRIVATE ${ZLIB_INCLUDE_DIRS})
-target_link_libraries(viewer_web PUBLIC viewer_render viewer_export PRIVATE ${CMAKE_DL_LIBS})
+target_link_libraries(viewer_web PUBLIC viewer_document viewer_export PRIVATE viewer_markup ${CMAKE_DL_LIBS})
 target_compile_definitions(viewer_web PRIVATE VIEWER_VERSION="${PROJECT_VERSION}")
 
 if(web_toolchain)
@@ -47,7 +48,7 @@ if(web_toolchain)
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${wasm_gz}
-    DEPENDS viewer_png viewer_charset  # whose sources include the generated font and code pages
+    DEPENDS viewer_font viewer_charset  # whose sources include the generated font and code pages
     USES_TERMINAL_BUILD ON)
   set(assets)
   foreach(asset "webPageTemplate:${CMAKE_CURRENT_SOURCE_DIR}/page/page.html"

@@ -1,26 +1,12 @@
-# The core as WebAssembly: every library of src/ but the terminal, the processes, the PNG writer
-# and the test console, with the web console, files and exports, and the PNG export's font.
-if(NOT VIEWER_FONT_SOURCE)
-  message(FATAL_ERROR "VIEWER_FONT_SOURCE: the generated page_fonts_data.cpp of a native build")
-endif()
-# WASI has no iconv: the code page tables are the ones the native build took from glibc's.
-if(NOT VIEWER_CODE_PAGE_SOURCE)
-  message(FATAL_ERROR "VIEWER_CODE_PAGE_SOURCE: the generated code_page_tables.cpp of a native build")
-endif()
+# The core as WebAssembly: the libraries of src/ that a WASI build makes (src/CMakeLists.txt leaves
+# out the terminal, the command lines' files and the PNG writer), with the web console, files and
+# exports, and the PNG export's font.
 find_program(WASM_OPT wasm-opt REQUIRED)
 find_program(GZIP gzip REQUIRED)
 
-file(GLOB core CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/*.cpp)
-list(FILTER core EXCLUDE REGEX "/src/(main|terminal|cli)/")
-list(FILTER core EXCLUDE REGEX "/(terminal_[a-z_]*|virtual_console|posix_process|screen_png)\\.cpp$")
-
-add_executable(viewer_web_linked wasm/web_main.cpp wasm/web_console.cpp wasm/web_files.cpp ${core}
-                                 ${VIEWER_FONT_SOURCE} ${VIEWER_CODE_PAGE_SOURCE})
-target_include_directories(viewer_web_linked PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/wasm)
-# Nothing may throw (the toolchain file says why) and the page calls the exports of a reactor;
-# these stay when CMAKE_CXX_FLAGS or the linker flags are given. Link-time optimisation takes a
-# tenth off the size.
-target_compile_options(viewer_web_linked PRIVATE -fno-exceptions -Oz -flto)
+add_executable(viewer_web_linked wasm/web_main.cpp wasm/web_console.cpp wasm/web_files.cpp)
+target_include_directories(viewer_web_linked PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/wasm)
+target_link_libraries(viewer_web_linked PRIVATE viewer_core viewer_export viewer_font)
 # At -O0 clang links without running wasm-opt itself, which would strip the names the asyncify
 # list below matches; the optimisation is the wasm-opt step after it.
 target_link_options(viewer_web_linked PRIVATE -mexec-model=reactor -O0 -flto -Wl,--lto-O2

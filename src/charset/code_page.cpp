@@ -1,6 +1,8 @@
 // The code pages: their tables (generated from glibc's iconv), the lookup by number, both ways.
 #include "charset/code_page.h"
 
+#include "charset/utf8.h"
+
 namespace charset {
 
 extern const CodePage generatedPages[];
@@ -51,19 +53,7 @@ std::optional<uint8_t> byteFor(const CodePage& page, char32_t c) {
   return std::nullopt;
 }
 
-void appendGlyph(std::string& out, uint8_t byte, const CodePage& page) {
-  const char32_t c = page.glyphs[byte];  // every glyph lies below U+10000
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | c >> 6));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | c >> 12));
-    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
+void appendGlyph(std::string& out, uint8_t byte, const CodePage& page) { appendUtf8(out, page.glyphs[byte]); }
 
 std::string toUtf8(std::span<const uint8_t> text, const CodePage& page) {
   std::string out;

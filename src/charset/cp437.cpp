@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "charset/utf8.h"
+
 namespace charset {
 
 extern const CodePage generatedPages[];
@@ -19,22 +21,8 @@ namespace {
 
 // One UTF-8 character at `i`: its code point and length, or length 0 when the bytes are not UTF-8.
 std::pair<char32_t, size_t> decode(std::string_view text, size_t i) {
-  const uint8_t lead = static_cast<uint8_t>(text[i]);
-  if (lead < 0x80) return {lead, 1};
-  const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                        : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                       : 0;
-  if (length == 0 || i + length > text.size()) return {0, 0};
-  char32_t c = lead & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    const uint8_t b = static_cast<uint8_t>(text[i + k]);
-    if ((b & 0xC0) != 0x80) return {0, 0};
-    c = c << 6 | (b & 0x3F);
-  }
-  if ((length == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)))
-    return {0, 0};  // overlong, a surrogate, or past U+10FFFF
-  return {c, length};
+  const Utf8Character c = decodeUtf8(text.substr(i));
+  return {c.code, c.length};
 }
 
 // The Latin-1 capitals with one accent, as base letter and combining mark; each small letter is

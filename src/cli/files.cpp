@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "cli/shown.h"
+#include "vocabulary/write_all.h"
 
 namespace cli {
 
@@ -124,19 +125,7 @@ std::string readRegularFile(const std::string& path, uint64_t limit, std::vector
 }
 
 bool writeAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return vocab::writeAll([fd](const void* p, size_t n) { return ::write(fd, p, n); }, data, size);
 }
 
 std::string writeFile(const std::string& path, std::span<const uint8_t> bytes, mode_t mode,

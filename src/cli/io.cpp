@@ -24,4 +24,12 @@ bool writeLines(int fd, std::string_view text) {
   return writeAll(fd, out.data(), out.size());
 }
 
+std::optional<int> helpOrVersion(const Arguments& arguments, const Io& io, std::string_view program,
+                                 std::string_view version, std::string_view usage) {
+  if (arguments.has("--help") || arguments.has("-h")) return writeAll(io.out, usage.data(), usage.size()) ? 0 : 1;
+  if (!arguments.has("--version")) return std::nullopt;
+  const std::string line = std::string(program) + " " + std::string(version) + "\n";
+  return writeAll(io.out, line.data(), line.size()) ? 0 : 1;
+}
+
 }  // namespace cli

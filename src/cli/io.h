@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <string_view>
+
+#include "cli/options.h"
 
 namespace cli {
 
@@ -18,5 +21,11 @@ void say(const Io& io, std::string_view program, std::string_view message);
 
 // `text` out as it is, each line made safe; false when the stream refused it.
 bool writeLines(int fd, std::string_view text);
+
+// What --help (or -h) and --version ask, answered before any other option is looked at: the usage,
+// or "PROGRAM VERSION", on the output stream. The exit status, 1 when the stream refused it; none
+// when neither was given.
+std::optional<int> helpOrVersion(const Arguments& arguments, const Io& io, std::string_view program,
+                                 std::string_view version, std::string_view usage);
 
 }  // namespace cli

@@ -70,6 +70,12 @@ class Console {
   // Hand the console to a child program in its normal modes, and take it back afterwards.
   virtual void releaseForChild() = 0;
   virtual void reclaimFromChild() = 0;
+  // An outside source of events beside the keyboard (a watched file changed): while `fd` is set,
+  // readKeyOrWake also returns when it becomes readable; the owner of `fd` drains it. -1 stops it.
+  virtual void setWakeSource(int fd) { (void)fd; }
+  // A key, as readKey gives it, or nothing when the wake source woke the wait first. A wake that
+  // comes during another wait (a prompt's) is kept for the next call.
+  virtual std::optional<KeyEvent> readKeyOrWake() { return readKey(); }
   // Show the screen again from the cells it holds, for a display that may have been disturbed
   // (Ctrl+L); nothing of the document is drawn again.
   virtual void repaint() {}

@@ -70,13 +70,11 @@ void ModelConsole::writeTeletype(uint8_t character) {
 void ModelConsole::scrollWindowUp(uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom,
                                   uint8_t right) {
   model_.scroll(true, lines, fill, top, left, bottom, right);
-  if (lines == 1) scrolled(true, top, bottom, left, right);
 }
 
 void ModelConsole::scrollWindowDown(uint8_t lines, uint8_t fill, uint8_t top, uint8_t left, uint8_t bottom,
                                     uint8_t right) {
   model_.scroll(false, lines, fill, top, left, bottom, right);
-  if (lines == 1) scrolled(false, top, bottom, left, right);
 }
 
 void ModelConsole::printDosString(std::string_view bytes) {

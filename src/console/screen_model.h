@@ -52,8 +52,6 @@ class ModelConsole : public Console {
 
  protected:
   virtual void bell() = 0;
-  // A window scroll by one row, for a display that can move rows instead of redrawing them.
-  virtual void scrolled(bool /*up*/, uint8_t /*top*/, uint8_t /*bottom*/, uint8_t /*left*/, uint8_t /*right*/) {}
   ScreenModel model_;
 };
 

@@ -13,6 +13,11 @@ KeyEvent VirtualConsole::readKey() {
   return key;
 }
 
+std::optional<KeyEvent> VirtualConsole::readKeyOrWake() {
+  if (wakeBefore && wakeBefore(keyReads_)) return std::nullopt;
+  return readKey();
+}
+
 std::optional<KeyEvent> VirtualConsole::peekKey() {
   consulted();
   if (keys_.empty() || keys_.front().tick > now_) return std::nullopt;

@@ -69,6 +69,9 @@ class VirtualConsole : public ModelConsole {
   // Called before each key is handed out, with the number of keys read so far, so a test can
   // mark the screen and see whether the next command draws over the mark.
   std::function<void(int keysRead)> beforeKey;
+  // For readKeyOrWake: true when the wake source has fired before key read number `keysRead`.
+  std::function<bool(int keysRead)> wakeBefore;
+  std::optional<KeyEvent> readKeyOrWake() override;
 
   // What a test looks at.
   Cell cell(int row, int column) const { return model_.cells[row][column]; }

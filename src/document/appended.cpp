@@ -56,10 +56,8 @@ std::vector<uint8_t> withCodePageMark(std::span<const uint8_t> image, uint16_t c
 
 std::optional<uint16_t> codePageMark(std::span<const uint8_t> image) {
   if (image.size() < ExeHeaderSize + CodePageMarkSize) return std::nullopt;
-  const uint32_t pages = readWord(image, exe::Pages), lastPage = readWord(image, exe::LastPageBytes);
-  if (pages == 0 || lastPage >= 512) return std::nullopt;
-  const uint64_t loadSize = pages * 512ull - (lastPage ? 512 - lastPage : 0);
-  if (image.size() != loadSize + CodePageMarkSize) return std::nullopt;
+  const std::optional<uint32_t> size = loadSize(image);
+  if (!size || image.size() != uint64_t{*size} + CodePageMarkSize) return std::nullopt;
   const auto mark = image.last(CodePageMarkSize);
   if (!std::equal(PageMagic.begin(), PageMagic.end(), mark.begin())) return std::nullopt;
   return static_cast<uint16_t>(mark[6] | mark[7] << 8);

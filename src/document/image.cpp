@@ -28,6 +28,14 @@ uint16_t readWord(std::span<const uint8_t> bytes, uint32_t offset) {
   return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
 }
 
+bool startsWithMz(std::span<const uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+
+std::optional<uint32_t> loadSize(std::span<const uint8_t> bytes) {
+  const uint32_t pages = readWord(bytes, exe::Pages), lastPage = readWord(bytes, exe::LastPageBytes);
+  if (pages == 0 || lastPage >= exe::PageSize) return std::nullopt;
+  return pages * exe::PageSize - (lastPage ? exe::PageSize - lastPage : 0);
+}
+
 DocumentImage makeDocument(const HeaderBuffer& header, std::vector<uint8_t> text) {
   DocumentImage doc;
   doc.headerBuffer = header;
@@ -43,10 +51,9 @@ DocumentImage makeDocument(const HeaderBuffer& header, std::vector<uint8_t> text
 
 ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
   const std::string file(name);
-  auto refuse = [&](const std::string& what) { return ReadResult{std::nullopt, file + ": " + what}; };
+  auto refuse = [&](const std::string& what) { return ReadResult{std::nullopt, file + ": " + what, {}}; };
 
-  if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'Z')
-    return refuse("not a DOS executable (no \"MZ\" signature)");
+  if (!startsWithMz(bytes)) return refuse("not a DOS executable (no \"MZ\" signature)");
   const uint32_t fixedEnd = fileOffset(TextBase);
   if (bytes.size() < fixedEnd)
     return refuse("file of " + std::to_string(bytes.size()) + " bytes is too short for a document image (at least " +
@@ -56,18 +63,16 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
                   std::to_string(exe::HeaderParagraphsValue));
 
   // DOS loads only the size the page fields give; bytes after it (archive padding) are ignored.
-  const uint32_t pages = readWord(bytes, exe::Pages);
-  const uint32_t lastPage = readWord(bytes, exe::LastPageBytes);
-  if (pages == 0 || lastPage >= 512)
-    return refuse("page fields " + std::to_string(pages) + " and " + std::to_string(lastPage) + " give no valid size");
-  const uint32_t loadSize = pages * 512 - (lastPage ? 512 - lastPage : 0);
-  if (loadSize > bytes.size())
-    return refuse("header gives " + std::to_string(loadSize) + " bytes but the file has " +
-                  std::to_string(bytes.size()));
-  if (loadSize < fixedEnd)
-    return refuse("header gives " + std::to_string(loadSize) + " bytes, too short for a document image (at least " +
+  const std::optional<uint32_t> size = loadSize(bytes);
+  if (!size)
+    return refuse("page fields " + std::to_string(readWord(bytes, exe::Pages)) + " and " +
+                  std::to_string(readWord(bytes, exe::LastPageBytes)) + " give no valid size");
+  if (*size > bytes.size())
+    return refuse("header gives " + std::to_string(*size) + " bytes but the file has " + std::to_string(bytes.size()));
+  if (*size < fixedEnd)
+    return refuse("header gives " + std::to_string(*size) + " bytes, too short for a document image (at least " +
                   std::to_string(fixedEnd) + ")");
-  const auto image = bytes.first(loadSize);
+  const auto image = bytes.first(*size);
 
   const uint32_t textLength = readWord(image, fileOffset(TextLengthAddress));
   const uint32_t lineCount = readWord(image, fileOffset(LineCountAddress));
@@ -80,7 +85,7 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
   if (tableAddress != TextBase + textLength)
     return refuse("line table address " + hex(tableAddress) + " does not follow the text (" +
                   hex(TextBase + textLength) + ")");
-  const uint32_t imageBytes = loadSize - ExeHeaderSize;
+  const uint32_t imageBytes = *size - ExeHeaderSize;
   if (ImageOrigin + imageBytes != end)
     return refuse("image of " + std::to_string(imageBytes) + " bytes does not end with the line table (which ends at " +
                   hex(end, 5) + ", image end " + hex(ImageOrigin + imageBytes, 5) + ")");
@@ -110,6 +115,22 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
     }
   }
 
+  ReadResult out;
+  // The DOS viewer needs its program prefix in front of the image and the whole segment in its
+  // memory block; with no extra paragraphs at all DOS loads the image at the top of memory.
+  const uint32_t minExtra = readWord(image, exe::MinExtraParagraphs),
+                 maxExtra = readWord(image, exe::MaxExtraParagraphs);
+  const uint32_t needed = exe::ParagraphsInSegment - (imageBytes + 15) / 16;
+  if (minExtra == 0 && maxExtra == 0)
+    out.warnings.push_back(file +
+                           ": warning: the executable header asks for no memory beyond the image (offsets 0x0A "
+                           "and 0x0C are 0), so DOS loads it away from its program prefix and the DOS viewer "
+                           "will not show it");
+  else if (maxExtra < needed)
+    out.warnings.push_back(file + ": warning: the executable header allows " + std::to_string(maxExtra) +
+                           " extra paragraphs (offset 0x0C), fewer than the " + std::to_string(needed) +
+                           " the DOS viewer needs for its 64 KB segment, so it will not show it");
+
   DocumentImage doc;
   std::copy_n(image.data() + fileOffset(HeaderBufferAddress), HeaderBufferSize, doc.headerBuffer.begin());
   doc.textLength = static_cast<uint16_t>(textLength);
@@ -119,7 +140,8 @@ ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name) {
   doc.text.push_back('\r');
   doc.text.push_back('\n');
   doc.lineTable = std::move(table);
-  return {std::move(doc), {}};
+  out.image = std::move(doc);
+  return out;
 }
 
 }  // namespace document

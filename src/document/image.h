@@ -40,12 +40,21 @@ DocumentImage makeDocument(const HeaderBuffer& header, std::vector<uint8_t> text
 
 struct ReadResult {
   std::optional<DocumentImage> image;
-  std::string error;  // one line naming the file, what is wrong and the values
+  std::string error;                  // one line naming the file, what is wrong and the values
+  std::vector<std::string> warnings;  // lines naming the file: what the DOS build would refuse to show
 };
 
 // Takes the block out of an image; refuses, with a message, anything the viewer could not trust.
 ReadResult readImage(std::span<const uint8_t> bytes, std::string_view name);
 
 uint16_t readWord(std::span<const uint8_t> bytes, uint32_t offset);
+
+// True when the bytes begin with "MZ", the signature of a DOS executable.
+bool startsWithMz(std::span<const uint8_t> bytes);
+
+// The bytes DOS loads of the executable whose header `bytes` begins with (at least its first six
+// bytes), from the page fields: none when they give no valid size (no pages, or a last page of
+// 512 bytes or more).
+std::optional<uint32_t> loadSize(std::span<const uint8_t> bytes);
 
 }  // namespace document

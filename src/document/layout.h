@@ -35,7 +35,11 @@ inline constexpr uint32_t CodeSegment = 0x16;
 inline constexpr uint32_t RelocationTable = 0x18;
 inline constexpr uint32_t Overlay = 0x1A;
 inline constexpr uint16_t HeaderParagraphsValue = ExeHeaderSize / 16;
+inline constexpr uint32_t PageSize = 512;  // Pages counts these; LastPageBytes is what the last holds, 0 for all
 inline constexpr uint32_t ParagraphsInSegment = SegmentSize / 16;
+// The viewer's own stack top, TextBase: DOS pushes the entry address on the initial stack, which
+// at the top of the segment would land on the end of a full document's line table.
+inline constexpr uint16_t StackPointerValue = 0x1768;
 }  // namespace exe
 
 // Regions of the image (image addresses).
@@ -52,6 +56,7 @@ inline constexpr uint32_t TextLengthAddress = 0x11D7;
 inline constexpr uint32_t LineCountAddress = 0x11D9;
 inline constexpr uint32_t LineTableAddressField = 0x11DB;
 inline constexpr uint32_t TextBase = 0x1768;
+static_assert(exe::StackPointerValue == TextBase);
 
 // The two '$'-ended messages the image carries at fixed addresses.
 inline constexpr std::string_view pressAnyKeyText = "\r\nPress any key to continue.......$";

@@ -1,9 +1,9 @@
-// Key names to PC key presses; typed characters go through the terminal's key decoder.
+// Key names to PC key presses; typed characters are read as a terminal's typed keys are.
 #include "export/key_names.h"
 
 #include <map>
 
-#include "terminal/key_decoder.h"
+#include "keyboard/typed_keys.h"
 
 namespace exports {
 
@@ -30,13 +30,6 @@ const std::map<std::string, KeyEvent>& namedKeys() {
   return names;
 }
 
-// The first typed key of `text` and the bytes it takes: a UTF-8 character as one key, as the
-// terminal's decoder reads it, and every other byte as itself (an ESC never starts a sequence).
-terminal::DecodedKey typedKey(std::string_view text, const charset::CodePage& page) {
-  if (static_cast<uint8_t>(text[0]) >= 0x80) return terminal::decodeKey(text, true, page);
-  return terminal::decodeKey(text.substr(0, 1), true);
-}
-
 std::optional<KeyEvent> named(std::string_view word, const charset::CodePage& page) {
   const std::string l = lower(word);
   if (auto it = namedKeys().find(l); it != namedKeys().end()) return it->second;
@@ -44,14 +37,15 @@ std::optional<KeyEvent> named(std::string_view word, const charset::CodePage& pa
     const int n = std::atoi(l.c_str() + 1);
     if (n >= 1 && n <= 10 && std::to_string(n) == l.substr(1)) return KeyEvent{0, static_cast<uint8_t>(0x3A + n)};
   }
-  if (const terminal::DecodedKey typed = typedKey(word, page); typed.consumed == word.size()) return typed.key;
+  // One character (a UTF-8 one as one key) is the key that types it; an ESC never starts a sequence.
+  if (const keyboard::TypedKey typed = keyboard::typedKey(word, page); typed.length == word.size()) return typed.key;
   for (const char* prefix : {"ctrl+", "alt+"}) {
     const std::string p = prefix;
     if (l.size() == p.size() + 1 && l.rfind(p, 0) == 0) {
       const char c = l.back();
       if (c < 'a' || c > 'z') return std::nullopt;
-      const std::string bytes = p == "ctrl+" ? std::string(1, static_cast<char>(c - 'a' + 1)) : std::string("\x1b") + c;
-      return terminal::decodeKey(bytes, true).key;
+      return p == "ctrl+" ? keyboard::plainByte(static_cast<uint8_t>(c - 'a' + 1))
+                          : keyboard::altKey(static_cast<uint8_t>(c));
     }
   }
   return std::nullopt;
@@ -74,9 +68,9 @@ KeyNames parseKeyNames(std::string_view text, const charset::CodePage& page) {
         return out;
       }
       for (std::string_view typed = text.substr(i + 1, close - i - 1); !typed.empty();) {
-        const terminal::DecodedKey key = typedKey(typed, page);
-        if (key.key) out.keys.push_back(*key.key);
-        typed.remove_prefix(key.consumed);
+        const keyboard::TypedKey key = keyboard::typedKey(typed, page);
+        out.keys.push_back(key.key);
+        typed.remove_prefix(key.length);
       }
       i = close + 1;
       continue;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "charset/code_page.h"
+#include "vocabulary/colours.h"
 
 namespace exports {
 
@@ -22,9 +23,6 @@ std::string cellGlyph(uint8_t b, const charset::CodePage& page) {
   charset::appendGlyph(g, b, page);
   return g;
 }
-
-// The PC's colour numbers in ANSI order (ANSI red is 1, the PC's red is 4).
-constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
@@ -63,8 +61,8 @@ std::string exportAnsi(const ScreenModel& screen, const charset::CodePage& page)
       if (c.attribute != last) {
         const int fg = c.attribute & 0x0F, bg = c.attribute >> 4 & 7;
         char sgr[32];
-        std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%d%sm", (fg & 8 ? 90 : 30) + ansi[fg & 7], 40 + ansi[bg],
-                      c.attribute & 0x80 ? ";5" : "");
+        std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%d%sm", (fg & 8 ? 90 : 30) + vocab::ansiColour(fg),
+                      40 + vocab::ansiColour(bg), c.attribute & 0x80 ? ";5" : "");
         out += sgr;
         last = c.attribute;
       }

@@ -4,13 +4,13 @@
 #include <array>
 #include <string>
 
+#include "charset/ascii_case.h"
+
 namespace locate {
 
 namespace {
 
 constexpr int LongestString = 63;  // the search field's capacity
-
-uint8_t upper(uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<uint8_t>(b - 0x20) : b; }
 
 // The search string matched bit-parallel: bit k of `state` says the last k + 1 bytes read,
 // upper-cased, are the string's first k + 1 bytes. Each byte costs one table look-up and a shift,
@@ -76,7 +76,7 @@ void searchFrom(const SearchContext& search) {
   if (firstEmpty == end) return;  // a string that fills every position is never searched
   search.searchLength = static_cast<uint16_t>(firstEmpty - field.begin());
   if (search.searchLength == 0) return;
-  std::transform(field.begin(), firstEmpty, field.begin(), upper);
+  std::transform(field.begin(), firstEmpty, field.begin(), charset::asciiUpper);
   sweep(search, search.view.topLine, search.view.columnOffset + 1u);
 }
 

@@ -15,17 +15,22 @@
 #include "charset/guess.h"
 #include "cli/files.h"
 #include "cli/options.h"
+#include "cli/shown.h"
 #include "document/appended.h"
 #include "document/image.h"
 #include "document_html.h"
 #include "document_lines.h"
 #include "export/key_names.h"
 #include "export_command.h"
+#include "file_watch.h"
+#include "findings.h"
 #include "image_writer.h"
+#include "info.h"
+#include "load.h"
 #include "own_file.h"
-#include "pack_main.h"
 #include "source_text.h"
 #include "terminal/terminal_console.h"
+#include "text_options.h"
 #include "viewer/viewer.h"
 #include "web_export.h"
 
@@ -38,10 +43,13 @@ namespace {
 
 constexpr const char* usage =
     "usage: viewer [--allow-commands] [--no-mouse] [--codepage N] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --watch [--source TEXT] [--watch-log LOG] [--allow-commands] [--no-mouse]\n"
+    "              [--codepage N] [TEXT OPTIONS] FILE\n"
     "       viewer --extract [--utf8] [--codepage N] [-o OUT] [TEXT OPTIONS] [FILE]\n"
     "       viewer --export txt|ansi|html|png|web [--keys KEYS] [--codepage N] [-o OUT]\n"
     "                     [TEXT OPTIONS] [FILE]\n"
     "       viewer --export html|txt --all [--codepage N] [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --info FILE...\n"
     "Shows the document of FILE full-screen, as a PC showed it: a document image, a program that\n"
     "carries one, or a text, shown as viewer-pack would pack it; FILE - is standard input. Without\n"
     "FILE, the document this program carries (or the built-in tour). When standard output is not a\n"
@@ -54,6 +62,10 @@ constexpr const char* usage =
     "  --allow-commands  let the document of FILE run its embedded commands (off by default: a\n"
     "                    document from elsewhere would run them with your rights)\n"
     "  --no-mouse        leave the mouse to the terminal, for selecting text\n"
+    "  --watch           read FILE again whenever it is saved and redraw at the same place; a text\n"
+    "                    that cannot be shown keeps the page, and the status row says why\n"
+    "  --source TEXT     with --watch: FILE is an image made from TEXT; TEXT is watched and shown\n"
+    "  --watch-log LOG   with --watch: viewer-pack --check's findings for each version, into LOG\n"
     "  --extract         write the document's text block byte for byte, markup and all (what T\n"
     "                    writes); with --utf8, as UTF-8 with the code page's glyphs, LF line\n"
     "                    ends and tabs as tabs\n"
@@ -69,6 +81,9 @@ constexpr const char* usage =
     "                    search engines and screen readers), in txt hidden text as blanks\n"
     "  --keys KEYS       for --export, for example \"PgDn F1 'abc' Enter Ctrl+S\"\n"
     "  -o OUT            for --extract and --export: the file to write (default: standard output)\n"
+    "  --info            for each FILE one line of JSON: what it is, its title, lines, anchors,\n"
+    "                    directives, commands and the markup's findings; exit 1 if any FILE is\n"
+    "                    no document\n"
     "TEXT OPTIONS, for a FILE that is a text, as viewer-pack takes them (see viewer-pack(1)):\n"
     "  --utf8, --cp437 (the encoding; without either it is found; with --extract, --utf8 is the\n"
     "  output's; --cp437 shows even a file with NUL bytes), --tabs N (default 8, but --extract\n"
@@ -77,9 +92,9 @@ constexpr const char* usage =
     "The markup is described in viewer-markup(5).\n"
     "  --help, --version\n";
 
-enum Mode : unsigned { View, Extract, Export };
+enum Mode : unsigned { View, Extract, Export, Info };
 constexpr unsigned All = 1u << View | 1u << Extract | 1u << Export;
-constexpr std::string_view modeNames[] = {"the full-screen view", "--extract", "--export"};
+constexpr std::string_view modeNames[] = {"the full-screen view", "--extract", "--export", "--info"};
 
 // Every option, with the modes it goes with; a new export format is one more value of --export.
 constexpr cli::Option options[] = {
@@ -88,10 +103,14 @@ constexpr cli::Option options[] = {
     {"--version", "", All},
     {"--allow-commands", "", 1u << View},
     {"--no-mouse", "", 1u << View},
+    {"--watch", "", 1u << View},
+    {"--source", "TEXT", 1u << View},
+    {"--watch-log", "LOG", 1u << View},
     {"--extract", "", 1u << Extract},
     {"--export", "FORMAT", 1u << Export},
     {"--keys", "KEYS", 1u << Export},
     {"--all", "", 1u << Export},
+    {"--info", "", 1u << Info},
     {"-o", "OUT", 1u << Extract | 1u << Export},
     {"--utf8", "", All},
     {"--cp437", "", All},
@@ -101,7 +120,10 @@ constexpr cli::Option options[] = {
     {"--title", "TEXT", All},
 };
 // With --extract, --utf8 is the output's encoding, so a text may still be read as code page 437.
-constexpr cli::Exclusion exclusions[] = {{"--extract", "--export"}, {"--utf8", "--cp437", All & ~(1u << Extract)}};
+constexpr cli::Exclusion exclusions[] = {{"--extract", "--export"},
+                                         {"--info", "--extract"},
+                                         {"--info", "--export"},
+                                         {"--utf8", "--cp437", All & ~(1u << Extract)}};
 constexpr std::string_view exportFormats[] = {"txt", "ansi", "html", "png", "web"};
 // The options that say how to read a text; they mean nothing for an image.
 constexpr std::string_view textOptions[] = {"--utf8", "--cp437", "--tabs", "--plain", "--title"};
@@ -117,23 +139,12 @@ int fail(const cli::Io& io, const std::string& message, int status) {
   return status;
 }
 
-struct Loaded {
-  std::optional<document::DocumentImage> doc;
-  bool text = false;  // the file was a text, packed here
-  cli::FileId id;
-  std::string error;
-  int status = 1;
-  size_t standIns = 0;  // characters of the text with no form on its code page, shown as stand-ins
-};
-
 bool looksBinary(std::span<const uint8_t> bytes) {
   const auto probe = bytes.first(std::min(bytes.size(), BinaryProbeBytes));
   return std::find(probe.begin(), probe.end(), 0) != probe.end();
 }
 
 std::string notText(const std::string& name) { return name + ": not a document image, and not text"; }
-
-bool startsWithMz(const std::vector<uint8_t>& bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
 
 // The code page a program's or page's image carries; 437 for none, or for one this viewer lacks.
 uint16_t markedPage(std::span<const uint8_t> image) {
@@ -144,9 +155,10 @@ std::string trailerMismatch(const std::string& name) {
   return name + ": the trailer of the appended document does not match the file";
 }
 
-// The image that a program file carries after its code, or the text, or the image itself.
+}  // namespace
+
 Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOptions& source,
-            const std::optional<std::string>& title) {
+            const std::optional<std::string>& title, bool findings) {
   Loaded out;
   cli::InputFile file = cli::InputFile::open(path, io.in);
   if (!file.ok()) return {std::nullopt, false, {}, file.error};
@@ -159,14 +171,12 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     if (!file.readAt(0, static_cast<size_t>(std::min<uint64_t>(size, std::max(pack::MaxSourceBytes, MaxImageFile))),
                      bytes))
       return {std::nullopt, false, out.id, file.error};
-    if (startsWithMz(bytes)) {
+    if (document::startsWithMz(bytes)) {
       if (bytes.size() > MaxImageFile) {  // bytes after an image are padding, never read
-        const uint32_t pages = document::readWord(bytes, document::exe::Pages);
-        const uint32_t lastPage = document::readWord(bytes, document::exe::LastPageBytes);
-        const uint64_t loadSize = pages * 512ull - (lastPage && lastPage < 512 ? 512 - lastPage : 0);
-        if (loadSize > MaxImageFile)
+        // Page fields that give no size are left for the reader to name.
+        if (const auto loadSize = document::loadSize(bytes); loadSize && *loadSize > MaxImageFile)
           return {std::nullopt, false, out.id,
-                  name + ": header gives " + std::to_string(loadSize) + " bytes, more than a document image holds (" +
+                  name + ": header gives " + std::to_string(*loadSize) + " bytes, more than a document image holds (" +
                       std::to_string(MaxImageFile) + ")"};
         bytes.resize(MaxImageFile);
       }
@@ -194,7 +204,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
   } else {
     bool more = false;
     if (!file.readStream(pack::MaxSourceBytes, bytes, more)) return {std::nullopt, false, out.id, file.error};
-    if (!startsWithMz(bytes)) {
+    if (!document::startsWithMz(bytes)) {
       const std::span<const uint8_t> all(bytes);
       if (!more && bytes.size() >= document::TrailerSize &&
           document::hasTrailerMagic(all.last(document::TrailerSize))) {
@@ -211,11 +221,13 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
     }
   }
 
-  if (appended || startsWithMz(bytes)) {
+  if (appended || document::startsWithMz(bytes)) {
     document::ReadResult read = document::readImage(bytes, name);
     if (!read.image) return {std::nullopt, false, out.id, read.error};
     if (appended) read.image->codePage = markedPage(bytes);
     out.doc = std::move(read.image);
+    out.warnings = std::move(read.warnings);
+    out.appended = appended;
     return out;
   }
   // A text: packed as viewer-pack packs it, with the stand-ins, tab stops and line ends a reader
@@ -230,6 +242,8 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
   if (text.titleError) return {std::nullopt, true, out.id, text.error, 2};
   if (!text.error.empty()) return {std::nullopt, true, out.id, name + ": " + text.error};
   out.standIns = text.unmappableCount;
+  out.utf8 = text.utf8;
+  if (findings) out.findings = pack::findingsOf(name, text, source.plain, pack::checkSize(text.text));
   if (std::string tooBig = pack::checkSize(text.text); !tooBig.empty())
     return {std::nullopt, true, out.id, name + ": " + tooBig};
   document::ReadResult read = document::readImage(pack::buildImage(text.title, text.text), name);
@@ -238,6 +252,8 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
   out.doc = std::move(read.image);
   return out;
 }
+
+namespace {
 
 // What the reader should know once the document has been shown, one line each.
 void sayAfterwards(const cli::Io& io, const Loaded& loaded, size_t skippedCommands) {
@@ -282,20 +298,76 @@ std::span<const uint8_t> bytesOf(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
+// --watch: the file watched (FILE, or the TEXT of --source), how to read it, and the log of what
+// viewer-pack --check finds in each version.
+struct Watching {
+  std::string path, log;
+  pack::SourceOptions source;
+  std::optional<std::string> title;
+  std::vector<cli::FileId> inputs{};  // FILE and TEXT, which the log must never replace
+  uint16_t codePage = 437;            // the terminal shows every version in the page the first had
+  FileWatch watch;
+
+  // Each finding, or the reason the text cannot be shown, one line each as --check writes them.
+  // A log that cannot be written goes unwritten: the screen stays quiet about it.
+  std::string writeLog(const Loaded& loaded) const {
+    if (log.empty()) return {};
+    std::string lines;
+    const std::string raw = loaded.error.empty() ? pack::asText(loaded.findings) : loaded.error + "\n";
+    for (size_t start = 0, end; (end = raw.find('\n', start)) != std::string::npos; start = end + 1)
+      lines += cli::shown(std::string_view(raw).substr(start, end - start)) + "\n";
+    return cli::writeFile(log, bytesOf(lines), 0644, inputs);
+  }
+
+  viewer::Reloaded reload(const cli::Io& io) {
+    if (!watch.drain()) return {};  // another file of the directory
+    Loaded again = load(path, io, source, title, true);
+    writeLog(again);
+    if (!again.error.empty()) return {std::nullopt, std::nullopt, again.error};
+    again.doc->codePage = codePage;
+    return {std::move(again.doc), again.id, {}};
+  }
+};
+
+// The title an image shows, for the text it is made from when --title does not name another.
+std::string titleOf(const document::DocumentImage& doc) {
+  std::string title(doc.headerBuffer.begin(), doc.headerBuffer.end());
+  return title.substr(0, title.find_last_not_of(std::string(" \0", 2)) + 1);
+}
+
+// Sets `watching` up for FILE, already loaded as `loaded`; empty, or the one-line reason.
+std::string startWatching(Watching& watching, const cli::Arguments& arguments, const std::string& file,
+                          const Loaded& loaded, const cli::Io& io) {
+  watching.inputs.push_back(loaded.id);
+  watching.path = file;
+  if (arguments.has("--source")) {
+    watching.path = arguments.value("--source");
+    if (!watching.title) watching.title = titleOf(*loaded.doc);
+    const Loaded text = load(watching.path, io, watching.source, watching.title, true);
+    if (!text.error.empty()) return "--source " + text.error;
+    watching.inputs.push_back(text.id);
+    if (std::string e = watching.writeLog(text); !e.empty()) return "--watch-log " + e;
+  } else if (std::string e = watching.writeLog(loaded); !e.empty()) {
+    return "--watch-log " + e;
+  }
+  return watching.watch.open(watching.path);
+}
+
 }  // namespace
 
 int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   const cli::Arguments arguments = cli::parseArguments(options, args);
-  if (arguments.has("--help") || arguments.has("-h"))
-    return cli::writeAll(io.out, usage, std::char_traits<char>::length(usage)) ? 0 : 1;
-  if (arguments.has("--version")) {
-    const std::string version = "viewer " VIEWER_VERSION "\n";
-    return cli::writeAll(io.out, version.data(), version.size()) ? 0 : 1;
-  }
+  if (const auto status = cli::helpOrVersion(arguments, io, "viewer", VIEWER_VERSION, usage)) return *status;
   if (!arguments.error.empty()) return fail(io, arguments.error + " (see --help)", 2);
-  const unsigned mode = arguments.has("--extract") ? Extract : arguments.has("--export") ? Export : View;
+  const unsigned mode = arguments.has("--info")      ? Info
+                        : arguments.has("--extract") ? Extract
+                        : arguments.has("--export")  ? Export
+                                                     : View;
   if (std::string e = cli::checkCombination(options, exclusions, arguments, mode, modeNames); !e.empty())
     return fail(io, e + " (see --help)", 2);
+  if (mode == Info)
+    return arguments.operands.empty() ? fail(io, "--info needs a FILE to describe (see --help)", 2)
+                                      : infoCommand(arguments.operands, io);
   const std::string format = arguments.value("--export");
   if (mode == Export &&
       std::find(std::begin(exportFormats), std::end(exportFormats), format) == std::end(exportFormats))
@@ -323,10 +395,20 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   if (file == "-" && isatty(io.in))
     return fail(io, "standard input is a terminal; pipe a document in, or name a FILE", 2);
 
-  Loaded loaded = haveFile ? load(file, io, source, title) : ownImage();
+  const bool watch = arguments.has("--watch");
+  for (std::string_view option : {"--source", "--watch-log"})
+    if (arguments.has(option) && !watch) return fail(io, std::string(option) + " goes with --watch (see --help)", 2);
+  if (watch && (!haveFile || file == "-"))
+    return fail(io, "--watch needs a FILE to watch; standard input is not watched (see --help)", 2);
+  if (arguments.has("--watch-log") && arguments.value("--watch-log").empty())
+    return fail(io, "--watch-log: an empty file name", 2);
+  if (watch && !isatty(io.out)) return fail(io, "--watch shows the page on a terminal; standard output is not one", 2);
+
+  Loaded loaded = haveFile ? load(file, io, source, title, watch) : ownImage();
   if (!loaded.error.empty()) return fail(io, loaded.error, loaded.status);
+  for (const std::string& warning : loaded.warnings) cli::say(io, "viewer", warning);
   if (!loaded.doc) loaded.doc = document::readImage({builtinImage, builtinImageSize}, "the built-in document").image;
-  if (!loaded.text)
+  if (!loaded.text && !arguments.has("--source"))  // with --source they say how to read TEXT
     for (std::string_view option : textOptions)
       if (arguments.has(option) && !(option == "--utf8" && mode == Extract))
         return fail(io,
@@ -373,10 +455,20 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   viewer::Options viewerOptions;
   viewerOptions.commandsAllowed = !haveFile || arguments.has("--allow-commands");
   if (haveFile) viewerOptions.shownFile = loaded.id;  // T must not replace it
+  Watching watching;                                  // outlives the viewer, whose reloads it serves
+  watching.log = arguments.value("--watch-log");
+  watching.source = source;
+  watching.title = title;
+  watching.codePage = codePage.number;
+  if (watch) {
+    if (std::string e = startWatching(watching, arguments, file, loaded, io); !e.empty()) return fail(io, e, 1);
+    viewerOptions.reload = [&watching, &io] { return watching.reload(io); };
+  }
   // Keys come from the terminal even when the document came through standard input: the console
   // then opens /dev/tty for them, or says why it cannot.
   terminal::TerminalConsole terminal(terminal::TerminalOptions{
       .mouse = !arguments.has("--no-mouse"), .input = io.in, .output = io.out, .page = &codePage});
+  terminal.setWakeSource(watching.watch.fd());
   viewer::Viewer viewer(terminal, std::move(*loaded.doc), viewerOptions);
   const int status = viewer.run();
   return afterwards(status, viewer.renderer.skippedCommands());

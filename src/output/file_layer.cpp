@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "output/process.h"
+#include "vocabulary/write_all.h"
 
 namespace output {
 
@@ -144,14 +145,7 @@ int FileLayer::createTemporary(const std::string& beside, std::string& path) {
 ssize_t FileLayer::write(int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); }
 
 bool FileLayer::writeAll(int fd, const void* bytes, size_t count) {
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  for (size_t done = 0; done < count;) {
-    const ssize_t n = write(fd, p + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return vocab::writeAll([&](const void* p, size_t n) { return write(fd, p, n); }, bytes, count);
 }
 
 bool FileLayer::isRegularFile(int fd) {

@@ -1,25 +1,19 @@
 #include "render/renderer.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace render {
 
 namespace {
-constexpr uint8_t CR = 0x0D;
-constexpr uint8_t LF = 0x0A;
-constexpr size_t Unbounded = std::numeric_limits<size_t>::max();
-
-uint8_t hexValue(uint8_t b) { return b <= '9' ? b - '0' : (b | 0x20) - 'a' + 10; }
+constexpr uint8_t CR = markup::CR;
+constexpr uint8_t LF = markup::LF;
 }  // namespace
 
-bool isHexDigit(uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
-
 void Renderer::parseColourCode(uint32_t& position) {
-  const uint8_t first = doc_.byteAt(position), second = doc_.byteAt(position + 1);
-  if (!isHexDigit(first) || !isHexDigit(second)) return;
+  const int attribute = markup::colourAt({text_, textSize_}, position);
+  if (attribute < 0) return;
   position += 2;
-  view_.textAttribute = static_cast<uint8_t>(hexValue(first) * 16 + hexValue(second));
+  view_.textAttribute = static_cast<uint8_t>(attribute);
 }
 
 void Renderer::applyInitialColour() {
@@ -51,71 +45,43 @@ vocab::Drawing Renderer::drawLine(uint32_t position) {
   const uint8_t row = static_cast<uint8_t>(view_.drawRow);
   // Each cell is placed and then written. Only a directive and the end of the line can see where
   // the write position stands, so it is placed for those and the cells are written in one step.
-  uint32_t shared;  // the markup parsers get a copy of the position, which keeps this one in a register
-  // Cell stores are byte stores, which the compiler must assume may change any byte: the text,
-  // the colour and the hide flag are held here and read again after markup that may change them.
-  const uint8_t* const text = text_;
-  const size_t size = textSize_;
+  markup::Reader reader({text_, textSize_}, position);
+  // Cell stores are byte stores, which the compiler must assume may change any byte: the colour
+  // and the hide flag are held here and read again after markup that may change them.
   uint8_t attribute = view_.textAttribute;
   bool hidden = view_.displayOff != 0;
   for (uint8_t column = 0; column < vocab::Columns; ++column) {
-    uint8_t shown;
+    markup::Token token;
     for (;;) {  // markup takes no cell: read on until a byte to show
-      shown = position < size ? text[position++] : CR;
-      if (shown == CR || shown == LF) {
+      token = reader.next();
+      if (token.shows()) break;
+      if (token.kind == markup::Kind::lineEnd) {
         screen_.putCursor(row, column);
         return std::nullopt;
       }
-      if (shown != '~') break;
-      const uint8_t next = position < size ? text[position] : CR;
-      if (next == '~') {  // a doubled '~' shows one
-        ++position;
-        break;
-      }
-      if (next == '{') continue;  // the '~' is dropped and the '{' shown
-      if (next == '/') {
+      if (token.kind == markup::Kind::colour) {
+        view_.textAttribute = attribute = token.value;
+      } else if (token.kind == markup::Kind::directive) {
         screen_.putCursor(row, column);
-        shared = position;
-        vocab::Drawing abandoned = runDirective(shared);
-        position = shared;
-        if (abandoned) return abandoned;
+        const markup::Directive directive = reader.directive();  // a copy: the reader stays in registers
+        if (vocab::Drawing abandoned = runDirective(directive)) return abandoned;
+        // The header and footer directives drew on other rows: this cell is placed again.
         attribute = view_.textAttribute;
         hidden = view_.displayOff != 0;
-        continue;  // the header and footer directives drew on other rows: this cell is placed again
       }
-      if (next == '#') {  // a hidden anchor: '#' and its digit are skipped unseen
-        position += 2;
-        continue;
-      }
-      if (isHexDigit(next)) {  // a colour code; with one hex digit only, that digit is shown next
-        shared = position;
-        parseColourCode(shared);
-        position = shared;
-        attribute = view_.textAttribute;
-        continue;
-      }
-      break;  // an ordinary '~'
     }
-    if (!hidden) screen_.putCellAt(row, column, shown, attribute);
+    if (!hidden) screen_.putCellAt(row, column, token.value, attribute);
   }
   screen_.putCursor(row, vocab::Columns - 1);
   return std::nullopt;
 }
 
-std::string Renderer::readArgument(uint32_t& position, size_t limit) {
-  std::string argument;
-  while (argument.size() < limit) {
-    const uint8_t b = nextTextByte(position);
-    if (b == '}' || b == CR) break;
-    argument.push_back(static_cast<char>(b));
-  }
-  return argument;
+std::string Renderer::argument(const markup::Directive& d, size_t limit) const {
+  return {reinterpret_cast<const char*>(text_) + d.argument, std::min<size_t>(d.length, limit)};
 }
 
-vocab::Drawing Renderer::runDirective(uint32_t& position) {
-  ++position;  // the '/'
-  const uint8_t selector = nextTextByte(position);
-  switch (selector) {
+vocab::Drawing Renderer::runDirective(const markup::Directive& d) {
+  switch (d.selector) {
     case 'U':
       if (!movesHeld) return vocab::documentTurn(vocab::Entry::lineUp);
       break;
@@ -144,8 +110,8 @@ vocab::Drawing Renderer::runDirective(uint32_t& position) {
     }
     case 'H': {
       doc_.headerBuffer.fill(' ');
-      if (nextTextByte(position) != '{') break;
-      const std::string text = readArgument(position, Unbounded);  // past the buffer it is consumed unseen
+      if (!d.braced) break;
+      const std::string text = argument(d);  // past the buffer it is consumed unseen
       std::copy_n(text.begin(), std::min(text.size(), doc_.headerBuffer.size()), doc_.headerBuffer.begin());
       screen_.drawHeaderRow();
       break;
@@ -153,34 +119,32 @@ vocab::Drawing Renderer::runDirective(uint32_t& position) {
     case 'F': {
       auto& status = screen_.state().statusBuffer;
       std::fill_n(status.begin(), vocab::KeyHelpWidth, ' ');
-      if (nextTextByte(position) != '{') break;
-      const std::string text = readArgument(position, Unbounded);  // the Row/Col fields stay untouched
+      if (!d.braced) break;
+      const std::string text = argument(d);  // the Row/Col fields stay untouched
       std::copy_n(text.begin(), std::min<size_t>(text.size(), vocab::KeyHelpWidth), status.begin());
       screen_.drawStatusRow();
       break;
     }
     case 'X': {
       const bool runs = commandsAllowed && !movesHeld;
-      if (nextTextByte(position) != '{') {
+      if (!d.braced) {
         if (runs) return vocab::documentTurn(vocab::Entry::goHome);
         break;
       }
-      const uint32_t at = position;
-      std::string command = readArgument(position, Unbounded);
+      std::string command = argument(d);
       // A command the tail cannot carry whole, or one a NUL would cut short, would run as
       // something other than what the document shows: it is consumed and not run.
       const bool whole = command.size() <= vocab::CommandCapacity && command.find('\0') == std::string::npos;
       if (runs && whole) return vocab::documentTurn(vocab::Entry::runCommand, std::move(command));
-      if (!commandsAllowed && !movesHeld && whole) skippedCommands_.insert(at);
+      if (!commandsAllowed && !movesHeld && whole) skippedCommands_.insert(d.argument);
       break;
     }
-    case '{': {
-      std::string text = readArgument(position, movesHeld ? Unbounded : vocab::SearchFieldCapacity);
-      if (!movesHeld) return vocab::documentTurn(vocab::Entry::search, std::move(text));
+    case '{':
+      // The page is abandoned after the search: what lies past its 63 bytes is never drawn.
+      if (!movesHeld) return vocab::documentTurn(vocab::Entry::search, argument(d, vocab::SearchFieldCapacity));
       break;
-    }
     default:
-      if (selector >= '0' && selector <= '9' && !movesHeld) view_.pendingAnchor = selector;
+      if (markup::isAnchorDigit(d.selector) && !movesHeld) view_.pendingAnchor = d.selector;
       break;  // a selector without a meaning is consumed and ignored
   }
   return std::nullopt;

@@ -7,13 +7,12 @@
 
 #include "document/image.h"
 #include "frame/screen.h"
+#include "markup/markup.h"
 #include "vocabulary/keys.h"
 #include "vocabulary/turn.h"
 #include "vocabulary/view_state.h"
 
 namespace render {
-
-bool isHexDigit(uint8_t b);
 
 class Renderer {
  public:
@@ -43,16 +42,23 @@ class Renderer {
   // The commands that were not run because commands are off, each counted once however often
   // its page was drawn.
   size_t skippedCommands() const { return skippedCommands_.size(); }
+  // The document was read again (a watched file saved): its new bytes are read from now on.
+  void textReplaced() {
+    text_ = doc_.text.data();
+    textSize_ = doc_.text.size();
+  }
 
  private:
-  vocab::Drawing runDirective(uint32_t& position);
-  std::string readArgument(uint32_t& position, size_t limit);
+  vocab::Drawing runDirective(const markup::Directive& directive);
+  // A directive's argument, at most `limit` bytes of it.
+  std::string argument(const markup::Directive& directive, size_t limit = std::string::npos) const;
 
   console::Console& console_;
   frame::Screen& screen_;
   document::DocumentImage& doc_;
   vocab::ViewState& view_;
-  // The text never changes: its bytes are read through these, with the CR LF guard after them.
+  // The text changes only through textReplaced: its bytes are read through these, with the CR LF
+  // guard after them.
   const uint8_t* text_;
   size_t textSize_;
   std::unordered_set<uint32_t> skippedCommands_;  // by where each command's text starts

@@ -92,6 +92,8 @@ bool Capabilities::load(const char* term, Capabilities& out, std::string& proble
   }
   out.u7 = text("u7");
   out.kmous = text("kmous");
+  for (const TerminfoKey& key : terminfoKeys())
+    if (std::string bytes = text(key.name); !bytes.empty()) out.keys.emplace_back(key.name, std::move(bytes));
   out.rmkx = text("rmkx");
   out.smam = text("smam");
   out.rmir = text("rmir");

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "terminal/key_strings.h"  // the key capabilities read
 
 namespace terminal {
 
@@ -14,12 +18,13 @@ struct Capabilities {
   std::string csr, ind, ri, indn, rin;       // scroll region and scrolls
   std::string el, clear;                     // erase to the end of the line, the screen
   std::string sgr0, bold, blink, rev, smul, setaf, setab;
-  std::string smacs, rmacs, acsc, enacs;  // the line-drawing set: on, off, its letters, made ready
-  std::string civis, cnorm;               // cursor invisible, normal
-  std::string tsl, fsl;                   // to and from the status line, where the window title goes
-  std::string u7;                         // ask for the cursor position
-  std::string kmous;                      // what a mouse report starts with
-  std::string rmkx, smam, rmir, sc, rc;   // keypad, wrap and insert modes, cursor save: put back after a command
+  std::string smacs, rmacs, acsc, enacs;                  // the line-drawing set: on, off, its letters, made ready
+  std::string civis, cnorm;                               // cursor invisible, normal
+  std::string tsl, fsl;                                   // to and from the status line, where the window title goes
+  std::string u7;                                         // ask for the cursor position
+  std::string kmous;                                      // what a mouse report starts with
+  std::vector<std::pair<std::string, std::string>> keys;  // the key capabilities the entry has: name, string
+  std::string rmkx, smam, rmir, sc, rc;  // keypad, wrap and insert modes, cursor save: put back after a command
   bool am = false, xenl = false, bce = false;
   int colors = 0, pairs = 0;
   bool xtermLike = false;   // TERM names an xterm: OSC 2 titles, the title stack and mouse reporting

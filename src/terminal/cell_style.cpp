@@ -3,13 +3,11 @@
 
 #include "terminal/frame_diff.h"
 #include "terminal/glyph_fallback.h"
+#include "vocabulary/colours.h"
 
 namespace terminal {
 
 namespace {
-
-// The PC orders its colours blue = 1, red = 4; ANSI orders them red = 1, blue = 4.
-constexpr uint8_t ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The VT100 letter that selects each line-drawing form.
 char letter(LineDrawing form) {
@@ -92,8 +90,8 @@ CellStyle::CellStyle(const StyleOptions& o, const Sequences& seq) {
       p.bg = 0;
       blank_[a] = fg == 0;
     } else {
-      p.fg = static_cast<uint8_t>(ansi[fg & 7] + (brightColours ? (fg & 8) : 0));
-      p.bg = ansi[bg];
+      p.fg = static_cast<uint8_t>(vocab::ansiColour(fg) + (brightColours ? (fg & 8) : 0));
+      p.bg = vocab::ansiColour(bg);
       if (!brightColours && (fg & 8)) p.attrs |= attr::Bold;
     }
     pens_[a] = p;

@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstring>
 
+#include "charset/utf8.h"
+
 #undef bell
 #undef lines
 #undef columns
@@ -34,24 +36,6 @@ bool sgrParams(const std::string& s, std::string& params) {
 }
 
 }  // namespace
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // ---- Sequences ----
 
@@ -372,7 +356,7 @@ void Writer::putSlow(std::string& out, State& st, int row, int column, const Ter
     const char c = seq_.lineDrawing(static_cast<char>(cell.glyph));
     out += c ? c : static_cast<char>(cell.glyph);
   } else {
-    appendUtf8(out, cell.glyph);
+    charset::appendUtf8(out, cell.glyph);
   }
   if (column + 1 >= s_.terminalColumns) {
     st.column = -1;  // at the right edge: where the next character goes depends on the terminal

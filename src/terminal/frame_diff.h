@@ -100,7 +100,4 @@ void diff(Shown& shown, const Frame& next, Sequences& seq, std::string& out);
 // The same, for tests: a fresh Sequences from the capabilities.
 std::string diff(Shown& shown, const Frame& next, const Capabilities& caps);
 
-// The UTF-8 (or, below 0x80, ASCII) bytes of a glyph.
-void appendUtf8(std::string& out, char32_t c);
-
 }  // namespace terminal

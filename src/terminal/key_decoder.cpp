@@ -1,31 +1,15 @@
 #include "terminal/key_decoder.h"
 
-#include <array>
-
-#include "charset/code_page.h"
+#include "charset/utf8.h"
+#include "keyboard/typed_keys.h"
 
 namespace terminal {
 
 namespace {
 
-// US-layout scan code of each printable ASCII key, shifted or not.
-constexpr std::array<uint8_t, 128> asciiScan = [] {
-  std::array<uint8_t, 128> t{};
-  auto set = [&](std::string_view keys, uint8_t first) {
-    for (char c : keys) t[static_cast<uint8_t>(c)] = first++;
-  };
-  set("1234567890-=", 0x02);
-  set("!@#$%^&*()_+", 0x02);
-  set("qwertyuiop[]", 0x10);
-  set("QWERTYUIOP{}", 0x10);
-  set("asdfghjkl;'`", 0x1E);
-  set("ASDFGHJKL:\"~", 0x1E);
-  set("zxcvbnm,./", 0x2C);
-  set("ZXCVBNM<>?", 0x2C);
-  t['\\'] = t['|'] = 0x2B;
-  t[' '] = 0x39;
-  return t;
-}();
+// Bytes outside any sequence are typed keys, read as the key names of the exports read them.
+using keyboard::altKey;
+using keyboard::plainByte;
 
 constexpr KeyEvent key(uint8_t character, uint8_t scan) { return {character, scan}; }
 
@@ -124,40 +108,6 @@ std::optional<KeyEvent> keypadKey(char final) {
   }
 }
 
-// A single byte that is not part of a sequence.
-KeyEvent plainByte(uint8_t b) {
-  switch (b) {
-    case 0x00:
-      return key(0x00, 0x03);  // Ctrl+@
-    // Ctrl+C does what Esc does wherever it is pressed, as a Linux reader expects; the PC read it
-    // as the C key, which is Cont. The viewer's core never sees the PC's form from a terminal.
-    case 0x03: return key(0x1B, 0x01);
-    case 0x08:
-    case 0x7F: return key(0x08, 0x0E);  // Backspace, whichever byte the terminal sends
-    case 0x09: return key(0x09, 0x0F);
-    case 0x0A: return key(0x0A, 0x1C);  // Ctrl+Enter
-    case 0x0D: return key(0x0D, 0x1C);
-    case 0x1B: return key(0x1B, 0x01);
-    case 0x1C: return key(0x1C, 0x2B);
-    case 0x1D: return key(0x1D, 0x1B);
-    case 0x1E: return key(0x1E, 0x07);
-    case 0x1F: return key(0x1F, 0x0C);
-    default: break;
-  }
-  if (b < 0x1B) return key(b, asciiScan['a' + b - 1]);  // Ctrl+letter
-  if (b < 0x80) return key(b, asciiScan[b]);
-  return key(b, 0);
-}
-
-// Alt+key: character 0 with the key's scan code; Alt+digits and Alt+- = have codes of their own.
-KeyEvent altKey(uint8_t b) {
-  if (b >= '1' && b <= '9') return key(0, static_cast<uint8_t>(0x78 + b - '1'));
-  if (b == '0') return key(0, 0x81);
-  if (b == '-') return key(0, 0x82);
-  if (b == '=') return key(0, 0x83);
-  return key(0, plainByte(b).scan);
-}
-
 // A mouse button code: the wheel's two directions (64 up, 65 down, with any modifier bits)
 // become three line keys each, as a wheel notch scrolls three lines elsewhere; the rest is ignored.
 DecodedKey wheel(int button, size_t used) {
@@ -188,6 +138,8 @@ DecodedKey decodeCsi(std::string_view in, bool complete) {
   }
   int params[4] = {0, 0, 0, 0};
   int count = 0;
+  const bool privateMarker = in.size() >= 3 && in[2] == '?';
+  auto modifiers = [&] { return count >= 2 && params[1] >= 2 ? params[1] - 1 : 0; };
   for (size_t i = 2; i < in.size(); ++i) {
     const uint8_t b = static_cast<uint8_t>(in[i]);
     if (b >= '0' && b <= '9') {
@@ -195,10 +147,18 @@ DecodedKey decodeCsi(std::string_view in, bool complete) {
       if (count <= 4 && params[count - 1] < 10000) params[count - 1] = params[count - 1] * 10 + (b - '0');
     } else if (b == ';' || b == ':') {
       count = count == 0 ? 2 : count + 1;
+    } else if (b == '$' && !privateMarker) {
+      // rxvt's Shift marker ends a key (ESC [ 2 $); in a private sequence it is the mode report's intermediate
+      return {tildeKey(params[0], modifiers() | Shift), i + 1};
     } else if (b >= 0x20 && b <= 0x3F) {
       // private markers and intermediates: kept in the sequence, not interpreted
-    } else if (isFinal(b) || b == '$' || b == '^' || b == '@') {
+    } else if (isFinal(b)) {
       const size_t used = i + 1;
+      if (privateMarker && b == 'y') {  // a mode report: the answer to DECRQM
+        DecodedKey report{std::nullopt, used};
+        report.mode = ModeReport{params[0], params[1]};
+        return report;
+      }
       if (in[2] == '<' && b == 'M') return wheel(params[0], used);  // an SGR mouse press
       if (in[2] == '<' || b == 'M' || b == 'm' || b == 'I' || b == 'O')
         return {std::nullopt, used};  // other mouse reports and focus events
@@ -207,11 +167,10 @@ DecodedKey decodeCsi(std::string_view in, bool complete) {
         report.report = CursorReport{params[0], params[1]};
         return report;
       }
-      int mods = count >= 2 && params[1] >= 2 ? params[1] - 1 : 0;
+      int mods = modifiers();
       if (b == '^') mods |= Ctrl;  // rxvt marks modifiers with the final byte
-      if (b == '$') mods |= Shift;
       if (b == '@') mods |= Ctrl | Shift;
-      if (b == '~' || b == '^' || b == '$' || b == '@') return {tildeKey(params[0], mods), used};
+      if (b == '~' || b == '^' || b == '@') return {tildeKey(params[0], mods), used};
       return {letterKey(static_cast<char>(b), mods), used};
     } else {
       return {std::nullopt, i};  // a byte no sequence holds ends the noise before it
@@ -222,19 +181,10 @@ DecodedKey decodeCsi(std::string_view in, bool complete) {
 }
 
 DecodedKey decodeUtf8(std::string_view in, bool complete, const charset::CodePage& page) {
-  const uint8_t lead = static_cast<uint8_t>(in[0]);
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  if (lead < 0xC2 || lead > 0xF4) return {plainByte(lead), 1};
-  if (in.size() < length) return {complete ? std::optional(plainByte(lead)) : std::nullopt, complete ? 1u : 0u};
-  char32_t c = lead & (0x3F >> (length - 1));
-  for (size_t i = 1; i < length; ++i) {
-    const uint8_t b = static_cast<uint8_t>(in[i]);
-    if ((b & 0xC0) != 0x80) return {plainByte(lead), 1};
-    c = c << 6 | (b & 0x3F);
-  }
-  // A character the PC can type arrives as its byte on the page; others as an unknown key.
-  const auto byte = charset::byteFor(page, c);
-  return {byte ? key(*byte, 0) : key(0, 0), length};
+  // The first bytes of a character wait for the rest, unless no more are coming soon.
+  if (!complete && in.size() < charset::utf8Length(static_cast<uint8_t>(in[0]))) return {};
+  const keyboard::TypedKey typed = keyboard::typedKey(in, page);
+  return {typed.key, typed.length};
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ struct CursorReport {
   int row = 0, column = 0;  // 1-based, as the terminal sends them
 };
 
+// A DEC private mode report (ESC [ ? mode ; value $ y), the answer to DECRQM: value 1 or 2 says
+// the terminal knows the mode (set or reset), 0 that it does not.
+struct ModeReport {
+  int mode = 0, value = 0;
+};
+
 struct DecodedKey {
   DecodedKey() = default;
   DecodedKey(std::optional<KeyEvent> k, size_t c) : key(k), consumed(c) {}
@@ -25,6 +31,7 @@ struct DecodedKey {
   size_t consumed = 0;                 // 0: the bytes so far may begin a longer sequence; wait for more
   int repeat = 1;                      // a wheel notch is three presses of Up or Down
   std::optional<CursorReport> report;  // set for ESC [ row ; column R with a row other than 1
+  std::optional<ModeReport> mode;      // set for a mode report
 };
 
 // Decodes the first key in `input`. With `complete`, no more bytes are coming soon, so a

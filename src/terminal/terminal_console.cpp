@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "charset/cp437.h"
+#include "charset/utf8.h"
+#include "cli/files.h"
 #include "cli/shown.h"
 #include "terminal/glyph_fallback.h"
 #include "terminal/key_decoder.h"
@@ -30,6 +32,10 @@ using vocab::Rows;
 constexpr int EscapeWaitMs = 25;
 constexpr double TicksPerSecond = 1193180.0 / 65536.0;
 constexpr int LeastRows = 24;  // the header row may be left out; the status row may not
+// Synchronized output: the terminal is asked whether it has the mode (DECRQM), and a terminal that
+// has it shows what comes between the set and the reset at once.
+constexpr std::string_view AskSynchronized = "\x1b[?2026$p", BeginFrame = "\x1b[?2026h", EndFrame = "\x1b[?2026l";
+constexpr int SynchronizedMode = 2026;
 
 bool noColorRequested() {
   const char* v = std::getenv("NO_COLOR");
@@ -144,6 +150,15 @@ uint8_t TerminalConsole::getVideoMode() {
   if (!Capabilities::load(term, caps_, problem))
     return refuse("TERM=" + cli::shown(term) + " " + problem +
                   "; the viewer needs a terminal that can place the cursor, " + "such as xterm-256color");
+  keyStrings_ = KeyStrings(caps_.keys);
+  if (const char* path = std::getenv("VIEWER_TRACE"); path && *path) {
+    if (!trace_.open(path, problem))
+      return refuse("VIEWER_TRACE=" + cli::shown(path) + " " + problem +
+                    "; the trace is written only to a regular file");
+    std::string keys;
+    for (const auto& [name, bytes] : caps_.keys) keys += " " + name + "=" + escapedBytes(bytes);
+    trace_.note("TERM=" + escapedBytes(term) + " terminfo keys:" + keys);
+  }
   readSize();
   if (terminalColumns_ < Columns || terminalRows_ < LeastRows) {
     const char* times = styleOptions_.utf8Locale ? "\xC3\x97" : "x";
@@ -151,6 +166,8 @@ uint8_t TerminalConsole::getVideoMode() {
                   "; the viewer needs at least " + std::to_string(Columns) + times + std::to_string(LeastRows));
   }
   const bool colour = !noColorRequested() && caps_.colors >= 8 && !caps_.setaf.empty() && !caps_.setab.empty();
+  trace_.note(std::to_string(terminalColumns_) + "x" + std::to_string(terminalRows_) +
+              (styleOptions_.utf8Locale ? " UTF-8" : " not UTF-8") + " colours " + std::to_string(caps_.colors));
   return mode_ = colour ? console::mode::Colour80 : console::mode::Monochrome;
 }
 
@@ -197,13 +214,18 @@ void TerminalConsole::start() {
   titleStack_ = caps_.titleStack;
   // Some terminals select the line-drawing set through a second set, which must be designated first.
   if (!styleOptions_.unicodeGlyphs || !styleOptions_.utf8Locale) pendingOutput_ += caps_.enacs;
+  // Synchronized output is asked for before the cursor report below, which a terminal answers
+  // after it: once the report is in, the mode's answer has come or never will, so a terminal that
+  // does not answer holds up nothing, and neither answer is left for the shell.
+  const bool askSynchronized = caps_.cup.rfind("\x1b[", 0) == 0 && !caps_.u7.empty();
+  if (askSynchronized) pendingOutput_ += AskSynchronized;
   // Many box and block glyphs are East-Asian "ambiguous" characters, which some terminals draw
   // two columns wide: one is drawn on the bottom row and the cursor asked for; the answer comes
   // with the keys, and single-width forms replace the glyphs if it shows two columns.
-  if (styleOptions_.unicodeGlyphs && !caps_.u7.empty()) {
+  if (!caps_.u7.empty() && (styleOptions_.unicodeGlyphs || askSynchronized)) {
     probeRow_ = terminalRows_;
     pendingOutput_ += seq_->cup(terminalRows_ - 1, 0);
-    pendingOutput_ += "\xE2\x94\x80";
+    if (styleOptions_.unicodeGlyphs) pendingOutput_ += "\xE2\x94\x80";
     pendingOutput_ += caps_.u7;
   }
   enterTerminal();
@@ -281,18 +303,13 @@ void TerminalConsole::leaveTerminal(Leaving leaving) {
   std::string s = pendingOutput_;
   pendingOutput_.clear();
   s += leaveSequence(leaving);
+  trace_.written("leave", s);
   writeAll(s);
   if (shellModes_) shellModes_->restore();
 }
 
 void TerminalConsole::writeAll(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone: nothing to show it
-    done += static_cast<size_t>(n);
-  }
+  cli::writeAll(out_, bytes.data(), bytes.size());  // when it fails the terminal is gone: nothing to show it
 }
 
 // ---- Frames ----
@@ -325,7 +342,7 @@ void TerminalConsole::showTitle() {
   std::string title;
   for (const console::Cell& cell : model_.cells[0]) {
     if (styleOptions_.utf8Locale)
-      appendUtf8(title, cell.character == 0 ? U' ' : options_.page->glyphs[cell.character]);
+      charset::appendUtf8(title, cell.character == 0 ? U' ' : options_.page->glyphs[cell.character]);
     else
       title += glyphFallback(cell.character).ascii;  // printable ASCII only
   }
@@ -350,11 +367,14 @@ void TerminalConsole::flush() {
   shownCursor_ = model_.cursor;
   buildFrame();
   out_buffer_.clear();
+  if (synchronized_) out_buffer_ += BeginFrame;
   out_buffer_ += pendingOutput_;
   pendingOutput_.clear();
   showTitle();
   diff(shown_, next_, *seq_, out_buffer_);
+  if (synchronized_) out_buffer_ += EndFrame;
   model_.dirtyRows = 0;
+  trace_.written("frame", out_buffer_);
   writeAll(out_buffer_);
   if (onShown) onShown();
 }
@@ -426,6 +446,7 @@ void TerminalConsole::printDosString(std::string_view bytes) {
     const std::string_view text = bytes.substr(0, bytes.find('$'));
     if (childOwnsScreen_) childText_ += text;  // the key prompt, to be written again after a suspend
     const int fd = out_ >= 0 ? out_ : STDOUT_FILENO;
+    trace_.written("text", text);
     if (write(fd, text.data(), text.size()) < 0) return;
     return;
   }
@@ -467,7 +488,10 @@ void TerminalConsole::suspend() {
     if (shellModes_) shellModes_->restore();
     const bool stopped = stopUntilContinued();
     programModes();
-    if (stopped) writeAll(childText_);
+    if (stopped) {
+      trace_.written("prompt again", childText_);
+      writeAll(childText_);
+    }
     return;
   }
   settleProbe();
@@ -508,8 +532,11 @@ void TerminalConsole::resize() {
 // ---- Keys ----
 
 void TerminalConsole::waitForInput(int timeoutMs) {
-  pollfd fds[2] = {{in_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-  const int ready = poll(fds, wakePipe[0] >= 0 ? 2 : 1, timeoutMs);
+  // The wake source is left out once it has fired: its owner drains it only when told, and a
+  // prompt's wait would otherwise spin on it.
+  pollfd fds[3] = {{in_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}, {woken_ ? -1 : wakeFd_, POLLIN, 0}};
+  const int ready = poll(fds, 3, timeoutMs);
+  if (ready > 0 && (fds[2].revents & (POLLIN | POLLERR | POLLHUP))) woken_ = true;
   if (ready > 0 && (fds[1].revents & POLLIN)) serviceSignals();
   if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP))) return;
   char buffer[256];
@@ -528,10 +555,17 @@ void TerminalConsole::waitForInput(int timeoutMs) {
 // Decodes what has arrived; false when a prefix waits for the rest of its sequence.
 bool TerminalConsole::decodePending(bool complete) {
   while (!pending_.empty()) {
-    const DecodedKey decoded = decodeKey(pending_, complete, *options_.page);
+    const DecodedKey decoded = keyStrings_.decode(pending_, complete, *options_.page);
     if (decoded.consumed == 0) return false;
+    trace_.decoded(std::string_view(pending_).substr(0, decoded.consumed), decoded);
+    if (decoded.mode && decoded.mode->mode == SynchronizedMode) {
+      // Set or reset: the terminal has the mode. 0 (unknown) and the permanent answers need nothing.
+      synchronized_ = decoded.mode->value == 1 || decoded.mode->value == 2;
+      trace_.note(synchronized_ ? "synchronized output" : "no synchronized output");
+    }
     if (decoded.report && decoded.report->row == probeRow_) {
-      // The width probe's answer: a glyph that took two columns needs the single-width forms.
+      // The cursor report asked at start, after any mode answer: a glyph that took two columns
+      // needs the single-width forms.
       probeRow_ = 0;
       if (decoded.report->column > 2 && styleOptions_.unicodeGlyphs) {
         styleOptions_.unicodeGlyphs = false;
@@ -563,10 +597,19 @@ void TerminalConsole::settleProbe() {
   probeRow_ = 0;
 }
 
-void TerminalConsole::waitForKey() {
+void TerminalConsole::waitForKey() { waitForKeyOrWake(false); }
+
+std::optional<KeyEvent> TerminalConsole::readKeyOrWake() {
+  if (waitForKeyOrWake(true)) return readKey();
+  woken_ = false;
+  return std::nullopt;
+}
+
+bool TerminalConsole::waitForKeyOrWake(bool wake) {
   start();
   while (keys_.empty()) {
     flush();
+    if (wake && woken_) return false;
     if (!pending_.empty()) {
       // A prefix such as a lone ESC: wait briefly for the rest, then take it as it is.
       waitForInput(EscapeWaitMs);
@@ -577,6 +620,7 @@ void TerminalConsole::waitForKey() {
       decodePending(false);
     }
   }
+  return true;
 }
 
 KeyEvent TerminalConsole::readKey() {
@@ -664,7 +708,9 @@ void TerminalConsole::releaseForChild() {
 
 void TerminalConsole::reclaimFromChild() {
   programModes();  // raw keys again for the key prompt; the screen stays as the command left it
-  writeAll(afterCommand());
+  const std::string modes = afterCommand();
+  trace_.written("after command", modes);
+  writeAll(modes);
   childOwnsScreen_ = true;
 }
 

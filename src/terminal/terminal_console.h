@@ -19,7 +19,9 @@
 #include "terminal/cell_style.h"
 #include "terminal/frame.h"
 #include "terminal/frame_diff.h"
+#include "terminal/key_strings.h"
 #include "terminal/system.h"
+#include "terminal/trace.h"
 
 namespace terminal {
 
@@ -57,6 +59,8 @@ class TerminalConsole : public console::ModelConsole {
   void releaseForChild() override;
   void reclaimFromChild() override;
   void repaint() override;
+  void setWakeSource(int fd) override { wakeFd_ = fd; }
+  std::optional<KeyEvent> readKeyOrWake() override;
 
   // Why getVideoMode refused the terminal, for the line on standard error; empty when it did not.
   const std::string& refusal() const { return refusal_; }
@@ -86,8 +90,10 @@ class TerminalConsole : public console::ModelConsole {
   void writeAll(const std::string& bytes);
   void readSize();
   void showTitle();
-  // Waits up to timeoutMs (-1: no limit) for input or a signal; reads what came.
+  // Waits up to timeoutMs (-1: no limit) for input, a signal or the wake source; reads what came.
   void waitForInput(int timeoutMs);
+  // Waits for a key; with `wake`, returns false instead when the wake source has fired.
+  bool waitForKeyOrWake(bool wake);
   void serviceSignals();
   void suspend();
   bool stopUntilContinued();
@@ -100,6 +106,8 @@ class TerminalConsole : public console::ModelConsole {
   int in_ = -1, out_ = -1;
   std::string refusal_;
   Capabilities caps_;
+  KeyStrings keyStrings_;  // the entry's key strings, tried before the built-in sequences
+  Trace trace_;            // VIEWER_TRACE's file, when it names one
   std::unique_ptr<Sequences> seq_;
   CellStyle style_;
   StyleOptions styleOptions_;
@@ -111,8 +119,11 @@ class TerminalConsole : public console::ModelConsole {
   bool childOwnsScreen_ = false;  // after a command: its output stays until the key prompt is answered
   bool mouse_ = false;            // wheel reports are asked for
   bool titleStack_ = false;       // the old window title was pushed, to be popped at exit
+  int wakeFd_ = -1;               // the outside event source, or -1
+  bool woken_ = false;            // it became readable and no readKeyOrWake has reported it yet
   bool restyle_ = true;           // every row of the frame is styled again at the next flush
-  int probeRow_ = 0;              // the row (1-based) of a width probe still unanswered, or 0
+  int probeRow_ = 0;              // the row (1-based) of a cursor report still unanswered, or 0
+  bool synchronized_ = false;     // the terminal said it has synchronized output: frames are bracketed
   int terminalRows_ = 0, terminalColumns_ = 0;
   std::string title_;          // the window title last set
   std::string pendingOutput_;  // a bell, the probe: written with the next frame

@@ -65,7 +65,6 @@ bool Viewer::waitForStep() {
 
 Turn Viewer::autoScroll(uint8_t direction) {
   tickMask = 0xFFF8;
-  scrollDirection = direction;
   auto endOnKey = [&]() -> Turn {
     view.autoScrollRequest = vocab::request::None;
     return {Entry::statusTurn};  // the key that ended the run is still waiting: it is the next command

@@ -11,13 +11,13 @@ namespace viewer {
 
 using vocab::Entry;
 
-const std::array<Viewer::Handler, 16> Viewer::handlers = {
-    &Viewer::anchorKey,       &Viewer::panLeft,       &Viewer::panRight,
-    &Viewer::homeKey,         &Viewer::goEnd,         &Viewer::escKey,
-    &Viewer::pageUp,          &Viewer::pageDown,      &Viewer::lineDownKey,
-    &Viewer::lineUpKey,       &Viewer::writeKey,      &Viewer::findKey,
-    &Viewer::continueKey,     &Viewer::lineNumberKey, &Viewer::autoScrollDownKey,
-    &Viewer::autoScrollUpKey,
+const std::array<Viewer::Handler, 17> Viewer::handlers = {
+    &Viewer::anchorKey,       &Viewer::panLeft,        &Viewer::panRight,
+    &Viewer::homeKey,         &Viewer::goEnd,          &Viewer::escKey,
+    &Viewer::pageUp,          &Viewer::pageDown,       &Viewer::lineDownKey,
+    &Viewer::lineUpKey,       &Viewer::writeKey,       &Viewer::findKey,
+    &Viewer::continueKey,     &Viewer::lineNumberKey,  &Viewer::autoScrollDownKey,
+    &Viewer::autoScrollUpKey, &Viewer::reloadDocument,
 };
 
 Viewer::Viewer(console::Console& c, document::DocumentImage d, Options options)
@@ -30,6 +30,7 @@ Viewer::Viewer(console::Console& c, document::DocumentImage d, Options options)
   renderer.commandsAllowed = options.commandsAllowed;
   linuxKeys_ = options.linuxKeys;
   if (options.shownFile) untouchable_.push_back(*options.shownFile);
+  reload_ = std::move(options.reload);
 }
 
 int Viewer::run() {
@@ -108,7 +109,9 @@ Turn Viewer::requestTurn() {
   for (;;) {
     const KeyCommand key = readCommandKey();
     if (key.command != command::LineUp) view.displayOff = 0;  // every command but Up shows text again, dropped ones too
-    if (view.keyLock && key.command != command::Anchor && key.command != command::Esc) continue;
+    if (view.keyLock && key.command != command::Anchor && key.command != command::Esc && key.command != command::Reload)
+      continue;
+    if (key.command != command::Reload) clampedByReload_.reset();  // the reader has moved on
     anchorDigit_ = key.digit;
     return (this->*handlers[key.command])();
   }
@@ -122,8 +125,10 @@ Turn Viewer::quitViewer() {
 
 KeyCommand Viewer::readCommandKey() {
   for (;;) {
-    const console::KeyEvent key = console.readKey();
+    const std::optional<console::KeyEvent> read = reload_ ? console.readKeyOrWake() : console.readKey();
     keyboardConsulted();
+    if (!read) return {command::Reload, 0};
+    const console::KeyEvent key = *read;
     if (key.character == 'S' || key.character == 's') {  // the cell writer toggle, even under the key lock
       screenState.directVideo ^= 1;
       continue;
@@ -206,13 +211,13 @@ Turn Viewer::anchorKey() {
 }
 
 Turn Viewer::panLeft() {
-  view.columnOffset = static_cast<uint16_t>(view.columnOffset - 20);
+  view.columnOffset = static_cast<uint16_t>(view.columnOffset - vocab::PanStep);
   if (static_cast<int16_t>(view.columnOffset) < 0) view.columnOffset = 0;
   return {Entry::redrawTurn};
 }
 
 Turn Viewer::panRight() {
-  view.columnOffset = static_cast<uint16_t>(view.columnOffset + 20);
+  view.columnOffset = static_cast<uint16_t>(view.columnOffset + vocab::PanStep);
   if (!(static_cast<int16_t>(view.columnOffset) < 1020)) view.columnOffset = 1020;
   return {Entry::redrawTurn};
 }
@@ -260,6 +265,42 @@ Turn Viewer::continueKey() {
 Turn Viewer::lineNumberKey() {
   locate::goToLine(screen, console, doc, view, fields.lineNumberField, fields.insertMode);
   return {Entry::redrawTurn};
+}
+
+// The watched file changed: the new text at the same top line and column, clamped to its length,
+// with the prompts' fields as they were; a text that cannot be shown leaves the page as it is
+// and says why on the status row until a good one comes.
+Turn Viewer::reloadDocument() {
+  Reloaded reloaded = reload_();
+  if (!reloaded.doc) {
+    if (!reloaded.error.empty()) showReloadError(reloaded.error);
+    return {Entry::requestTurn};
+  }
+  if (keyHelpBeforeError_) {
+    screenState.statusBuffer = *keyHelpBeforeError_;
+    keyHelpBeforeError_.reset();
+    screen.drawStatusRow();
+  }
+  doc = std::move(*reloaded.doc);
+  renderer.textReplaced();
+  // T must not replace the file the text now comes from either (a save may have made it anew).
+  if (reloaded.shownFile &&
+      std::find(untouchable_.begin(), untouchable_.end(), *reloaded.shownFile) == untouchable_.end())
+    untouchable_.push_back(*reloaded.shownFile);
+  if (clampedByReload_ && view.topLine == clampedByReload_->got) view.topLine = clampedByReload_->wanted;
+  clampedByReload_.reset();
+  const int16_t wanted = view.topLine;
+  clampTopLine();
+  if (view.topLine != wanted) clampedByReload_ = Clamped{wanted, view.topLine};
+  if (view.topLine == 0) renderer.applyInitialColour();  // the top page in the colour it starts with
+  return {Entry::redrawTurn};
+}
+
+void Viewer::showReloadError(const std::string& error) {
+  if (!keyHelpBeforeError_) keyHelpBeforeError_ = screenState.statusBuffer;
+  for (size_t i = 0; i < vocab::KeyHelpWidth; ++i)
+    screenState.statusBuffer[i] = i < error.size() ? static_cast<uint8_t>(error[i]) : ' ';
+  screen.drawStatusRow();
 }
 
 // ---- The guard's bookkeeping ----

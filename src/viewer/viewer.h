@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +26,14 @@ namespace viewer {
 
 using vocab::Turn;
 
+// A document read again because its file changed: the new image, or why there is none; neither
+// when the change was another file's.
+struct Reloaded {
+  std::optional<document::DocumentImage> doc;
+  std::optional<vocab::FileId> shownFile;  // the file it now comes from (a save may replace it)
+  std::string error;
+};
+
 struct Options {
   bool commandsAllowed = true;  // off for a document opened from a file, unless the user allows them
   // The keys a Linux reader tries first beside the key table (q, Space, b, g, G, /, Ctrl+L), and
@@ -31,6 +41,9 @@ struct Options {
   bool linuxKeys = true;
   // The file the document was read from, which T refuses to replace under any name.
   std::optional<vocab::FileId> shownFile = std::nullopt;
+  // Called at the main loop's key read when the console's wake source fired (a watched file
+  // changed); empty when nothing is watched.
+  std::function<Reloaded()> reload = nullptr;
 };
 
 // A key that maps to a command: 0 (F1-F10, with its anchor digit) to 15.
@@ -48,7 +61,9 @@ inline constexpr int lastPageSpan = vocab::BodyRows + 1;
 // The command numbers, in the order of the key table's handlers.
 namespace command {
 inline constexpr uint8_t Anchor = 0, Home = 3, End = 4, Esc = 5, PageUp = 6, PageDown = 7, LineUp = 9, Find = 11;
-}
+// Not a key: the watched file changed, and the document is read again.
+inline constexpr uint8_t Reload = 16;
+}  // namespace command
 
 // Ctrl+L, which a Linux terminal's reader presses to have the screen shown again.
 inline constexpr console::KeyEvent CtrlL{0x0C, 0x26};
@@ -94,8 +109,7 @@ class Viewer {
   frame::ScreenState screenState;
   input::Fields fields;
   uint16_t searchLength = 0;
-  uint8_t scrollDirection = 0;  // 0 down, 1 up
-  uint16_t tickMask = 0xFFF8;   // the step period is 0x10000 - tickMask ticks
+  uint16_t tickMask = 0xFFF8;  // the step period is 0x10000 - tickMask ticks
   output::FileLayer* files;
   output::CommandRunner* commands;
 
@@ -108,7 +122,7 @@ class Viewer {
 
  private:
   using Handler = Turn (Viewer::*)();
-  static const std::array<Handler, 16> handlers;
+  static const std::array<Handler, 17> handlers;
 
   // The turn entry points.
   Turn goHome(bool byDocument);
@@ -142,6 +156,8 @@ class Viewer {
   Turn lineNumberKey();
   Turn autoScrollDownKey();
   Turn autoScrollUpKey();
+  Turn reloadDocument();
+  void showReloadError(const std::string& error);
 
   // Line and timed scrolling.
   bool canLineDown() const;
@@ -159,6 +175,16 @@ class Viewer {
   uint8_t anchorDigit_ = 0;
   DrawnViews drawn_;
   uint32_t waitKeysSeen_ = 0;
+  std::function<Reloaded()> reload_;
+  // The top line a reload clamped, and what it clamped it to: a save that truncates the file
+  // and writes it later passes through a short text, and the next reload, with no key between,
+  // goes back to the place.
+  struct Clamped {
+    int16_t wanted, got;
+  };
+  std::optional<Clamped> clampedByReload_;
+  // The key help the status row had before a failed reload wrote its reason over it.
+  std::optional<std::array<uint8_t, vocab::Columns>> keyHelpBeforeError_;
 };
 
 }  // namespace viewer

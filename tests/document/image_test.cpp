@@ -46,6 +46,39 @@ TEST(ImageReader, IgnoresPaddingAfterTheLoadedImage) {
   EXPECT_TRUE(readImage(bytes, "padded.exe").image);
 }
 
+// Headers whose memory fields would keep the DOS build from showing the document: read all the
+// same, each with one warning naming the file and the field.
+TEST(ImageReader, WarnsOfHeadersThatAskForTooLittleMemory) {
+  const auto good = pack("alpha\nbeta\n");
+  const uint16_t needed = 4096 - static_cast<uint16_t>((good.size() - 64 + 15) / 16);
+  struct Case {
+    uint16_t minExtra, maxExtra;
+    const char* warning;  // empty: none
+  };
+  const Case cases[] = {
+      {needed, 0xFFFF, ""},
+      {0, 0xFFFF, ""},  // DOS gives all the memory there is
+      {needed, needed, ""},
+      {0, 0, "asks for no memory beyond the image (offsets 0x0A and 0x0C are 0)"},
+      {0, 0x10, "allows 16 extra paragraphs (offset 0x0C), fewer than the "},
+      {needed, static_cast<uint16_t>(needed - 1), "fewer than the "},
+  };
+  for (const Case& c : cases) {
+    auto bytes = good;
+    put16(bytes, 0x0A, c.minExtra);
+    put16(bytes, 0x0C, c.maxExtra);
+    const auto read = readImage(bytes, "doc.exe");
+    ASSERT_TRUE(read.image) << read.error;
+    if (*c.warning == 0) {
+      EXPECT_TRUE(read.warnings.empty()) << c.minExtra << " " << c.maxExtra << ": " << read.warnings[0];
+      continue;
+    }
+    ASSERT_EQ(read.warnings.size(), 1u) << c.minExtra << " " << c.maxExtra;
+    EXPECT_EQ(read.warnings[0].rfind("doc.exe: warning: the executable header ", 0), 0u) << read.warnings[0];
+    EXPECT_NE(read.warnings[0].find(c.warning), std::string::npos) << read.warnings[0];
+  }
+}
+
 // One damaged image per invariant, each refused with a message that names the file and the fault.
 TEST(ImageReader, RefusesDamagedImages) {
   const auto good = pack("alpha\nbeta\ngamma\n");

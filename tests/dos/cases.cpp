@@ -4,6 +4,7 @@
 // period, so a tick that passes while the DOS build draws cannot change the number of steps.
 #include "cases.h"
 
+#include <cstdio>
 #include <map>
 #include <random>
 
@@ -34,6 +35,43 @@ std::string wideLine(int i, size_t width) {
   while (line.size() < width)
     line += "[" + std::to_string(line.size()) + std::string(1, static_cast<char>('A' + i % 26)) + "]....";
   return line;
+}
+
+// A document whose image ends at `end`: numbered lines, the last one as long as it takes.
+std::string textEndingAt(uint32_t end) {
+  uint32_t left = end - 0x1768 - 2;  // TextBase, and the table entry of the end
+  std::string text;
+  for (int i = 1; left > 120; ++i, left -= 64) {  // 60 bytes, CR LF and a table entry
+    std::string line = "Line " + std::to_string(i) + " ";
+    while (line.size() < 60) line += static_cast<char>('a' + (line.size() + static_cast<size_t>(i)) % 26);
+    text += line + "\n";
+  }
+  return text + "the last line ends at the end" + std::string(left - 4 - 29, '.') + "\n";
+}
+
+// Pages whose searches lead each to the next, the last back to the first: a circle of n views.
+std::string circleOfSearches(int n) {
+  std::string text = "filler\n";
+  char line[64];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(line, sizeof line, "mark%03d ~/{mark%03d}\n", i, (i + 1) % n);
+    text += line;
+    for (int k = 0; k < 23; ++k) text += "f\n";
+  }
+  return text;
+}
+
+// Lines each coloured twelve times, some with an anchor: panning and colours over every column.
+std::string colouredLines() {
+  std::string text;
+  for (int i = 0; i < 60; ++i) {
+    text += "line " + std::to_string(i) + " ";
+    for (int k = 0; k < 12; ++k)
+      text += "~" + std::string(1, "0123456789ABCDEF"[(i + k) % 16]) + "Fword" + std::to_string(k) + " ";
+    if (i % 7 == 3) text += "~#1";
+    text += "tail\n";
+  }
+  return text;
 }
 
 std::string repeat(const std::string& word, int n) {
@@ -260,7 +298,154 @@ std::vector<Case> tableCases() {
     Case& c = add("mode 2", "~4Ecolour\n" + lines(40), "PgDn s PgDn Esc");
     c.videoMode = 2;
   }
+
+  // The first page as the program starts, and a longer tour of the keys, colours and the
+  // guard, on both adapters.
+  add("first page", "~4EA coloured ~1Fstart\n" + lines(40), "Esc").title = "First page";
+  add("navigation over coloured lines", colouredLines(),
+      "PgDn PgDn Down Down Up Right Right Down Left End PgUp Home Up PgUp Esc");
+  add("timed scrolling with its keys", lines(60), "Ctrl+S +13 Ins +6 Del Del +20 Space +6 Space +10 Esc");
+  add("direct video with a header and a footer", lines(80, {{5, "~4Ecolour ~/H{hdr}"}, {30, "~/F{foot}"}}),
+      "s PgDn Down Up Right S Down PgDn s Home Esc");
+  add("monochrome direct video", lines(80, {{5, "~4Ecolour"}, {30, "~/F{foot}"}}),
+      "s PgDn Down Up Right S Down PgDn s Home Esc")
+      .machine = "hercules";
+  t.back().videoMode = 7;
+  add("header and footer on one line", lines(60, {{2, "ab~/H{New header}cd ~/F{My footer}ef"}, {30, "x~/Hy"}}),
+      "PgDn PgDn Up Esc");
+  add("long header and footer on one line",
+      lines(30, {{1, "abc~/H{" + std::string(100, 'h') + "}def~/F{" + std::string(90, 'f') + "}ghi"}}), "PgDn Esc");
+  add("two waits on a line", lines(60, {{3, "top ~/W mid ~/W end"}}), "+1 'a' +1 'b' PgDn +1 'c' PgUp +1 'x' +1 Esc");
+  add("Esc in a wait", lines(60, {{3, "top ~/W mid"}}), "+1 Esc");
+  add("quit at once", lines(60, {{4, "abcd~/Qefgh"}}), "");
+  add("hide and show across lines", lines(60, {{2, "a~/Ob~1Ec~/Nd"}, {5, "~/O hidden"}, {8, "~/N shown"}}),
+      "Down Up Up PgDn PgUp Esc");
+  add("key lock and the cell writer", lines(80, {{2, "~/P"}, {50, "~/R"}}), "PgDn F1 s S PgDn Esc");
+  add("top and go-to-top", lines(80, {{40, "~/T"}, {70, "~/Z"}}), "PgDn PgDn End Esc");
+  add("line moves", lines(80, {{30, "~/D"}, {60, "~/U"}}), "PgDn PgDn PgDn Esc");
+  add("anchors on one line and the tenth",
+      lines(80, {{10, "a~#1b"}, {40, "x~#1y~#1z"}, {70, "~#1end"}, {5, "~#0ten"}, {3, "x~#3 ~/3"}}),
+      "F1 F1 F1 F1 F1 F10 F10 F2 Esc");
+  add("anchor far right", lines(30, {{3, std::string(1100, 'x') + "~#2 far"}}), "F2 Right Left F2 Esc");
+  add("search in any case", lines(80, {{20, "Some Text here"}, {50, "more some text"}, {70, "SOME TEXT"}}),
+      "F 'some text' Enter C C C F Enter Esc");
+  add("search directive at the start", lines(80, {{3, "~/{zebra}"}, {44, "a ZeBrA"}}), "Esc");
+  add("go to line and its field", lines(300),
+      "N '150' Enter N Enter N Esc N s Esc N '301' Enter N Home '302' Enter N Backspace Backspace '0' Enter Esc");
+  add("field editor keys", lines(30),
+      "F 'abcdef' Left Left Ins 'XY' Del Backspace Right Right Right Right Left Left Home 'q' Enter F Esc Esc");
+  add("write prompt and a refused name", lines(40), "T 'nul' Enter T Home Enter T Esc Esc");
+  // Drawings that would meet themselves for ever end in a key read, at the same screen.
+  add("U at the top", "~/U\n" + lines(50), "Esc");
+  add("D that cannot move", "~/D\n" + lines(5), "Esc");
+  add("D at the end", lines(50) + "~/D\n", "End Esc");
+  add("T and Z on the top page", lines(5) + "~/T\n~/Z\n" + lines(50), "Esc");
+  add("two anchors that lead to each other", lines(80, {{10, "~#4~/4"}, {50, "~#4~/4"}}), "Esc");
+  add("a search for its own text", lines(3) + "~/{zzz}\n" + lines(50), "Esc");
+  add("U and D that chase each other", lines(80, {{30, "~/D"}, {53, "~/U"}}), "PgDn Esc");
+  {
+    std::string moves;
+    for (int i = 0; i < 8000; ++i) moves += "~/U\n";
+    add("a chain of 8000 line moves", moves, "Right End Right Esc");
+  }
+  add("a run that reverses", lines(50, {{30, "~/B"}}), "Ctrl+S Ins Ins Ins +50 Esc");
+  add("a run started by a request starts again", lines(50, {{0, "~/S"}, {30, "~/T"}}), "+84 Esc");
+  add("a circle of 190 searches, within the guard's ring", circleOfSearches(190), "Esc");
+  // Past the ring each build holds the circle where its own count of redraws runs out.
+  add("a circle of 300 searches, longer than the guard's ring", circleOfSearches(300), "Esc").anyView = true;
+  {
+    std::string searches;
+    for (int i = 0; i < 700; ++i) searches += "~/{z}\n";
+    add("a chain of 700 searches, past the bound on redraws", searches, "End Esc");
+  }
+  add("a document of no lines", "", "PgDn Down End F1 F 'a' Enter C Esc");
+  {
+    Case& c =
+        add("a command, then one too long to run",
+            lines(40, {{2, "run ~/X{TAIL hello} after"}, {3, "~/X{" + std::string(129, 'a') + "}x"}}), "+2 k Esc");
+    c.runsCommand = true;
+  }
+
+  // A document up to the last bytes of the segment: DOS pushes its entry address on the initial
+  // stack, which must not lie on the end of the line table.
+  for (uint32_t shortOf : {0u, 1u, 2u, 3u, 4u})
+    add("a document " + std::to_string(shortOf) + " bytes short of 64 KB", textEndingAt(0x10000 - shortOf),
+        "End Up Esc");
+
+  // T and the files it meets.
+  {
+    Case& own = add("write over its own file", lines(30), "T '@.EXE' Enter T 'C:\\@.exe' Enter Esc");
+    own.keeps = {{"@.EXE", "@.EXE"}};
+    Case& old = add("write over an existing file", "~1Emarkup ~#1 ~/Hhdr \x01\xB0\x1A end\n" + lines(40),
+                    "T '@.TXT' Enter Esc");
+    old.writes = "@.TXT";
+    old.files = {{"@.TXT", std::string(5000, 'z')}};
+    old.keeps = {{"VIEWER~0.TMP", ""}};  // no temporary file is left behind
+    // A 360 KB floppy with 4 KB free: the new text does not fit, the old file stays whole.
+    std::string big;
+    for (int i = 0; big.size() < 20000; ++i) big += numberedLine(i + 1) + "\n";
+    Case& full = add("write over an existing file on a full disk", big, "T 'A:\\OLD.TXT' Enter Esc");
+    full.files = {{"@.IMG", blankFloppy()},
+                  {"@.FIL", std::string(708 * 512 - 5 * 1024 - 4096, 'f')},
+                  {"@.OLD", std::string(5000, 'o')}};
+    full.before = {"imgmount a @.IMG -t floppy", "copy @.FIL A:\\FILL.DAT", "copy @.OLD A:\\OLD.TXT"};
+    full.after = {"copy A:\\OLD.TXT @.KPT", "copy A:\\VIEWER~0.TMP @.TMP", "mount -u a"};
+    full.keeps = {{"@.KPT", "@.OLD"}, {"@.TMP", ""}};
+    // A new file that does not fit is not left behind in part.
+    Case& fresh = add("write a new file on a full disk", big, "T 'A:\\NEW.TXT' Enter Esc");
+    fresh.files = {{"@.IMG", blankFloppy()}, {"@.FIL", std::string(708 * 512 - 4096, 'f')}};
+    fresh.before = {"imgmount a @.IMG -t floppy", "copy @.FIL A:\\FILL.DAT"};
+    fresh.after = {"copy A:\\NEW.TXT @.KPT", "mount -u a"};
+    fresh.keeps = {{"@.KPT", ""}};
+  }
+
+  // Where the viewer gives its time slice away: only while it waits for time, once a tick.
+  add("no idle calls at key reads", lines(60), "PgDn +5 Down +5 Esc").idleMax = 0;
+  t.back().idleMin = 0;
+  {
+    Case& run = add("idle calls in a timed run", lines(80), "Ctrl+S +40 Esc");
+    run.idleMin = 10;
+    run.idleMax = 200;
+    Case& pause = add("idle calls in a pause", lines(100), "Ctrl+S +4 Space +40 Space +4 Esc");
+    pause.idleMin = 20;
+    pause.idleMax = 300;
+  }
+
+  // Headers that ask for too little memory: DOS ends at once with its line, Linux shows them.
+  {
+    const std::string line = "\aNo room for the document: its header asks for too little memory\r\n";
+    Case& none = add("a header that asks for no extra memory", lines(30), "Esc");
+    none.headerWords = {{0x0A, 0}, {0x0C, 0}};
+    none.dosRefuses = line;
+    Case& little = add("a header that allows too little extra memory", lines(30), "Esc");
+    little.headerWords = {{0x0C, 0x10}};
+    little.dosRefuses = line;
+    add("a header with no minimum but all memory allowed", lines(30), "PgDn Esc").headerWords = {{0x0A, 0}};
+  }
   return t;
+}
+
+std::string blankFloppy() {
+  std::string disk(720 * 512, '\0');
+  auto put16 = [&](size_t at, unsigned v) {
+    disk[at] = static_cast<char>(v & 0xFF);
+    disk[at + 1] = static_cast<char>(v >> 8);
+  };
+  const char boot[] = "\xEB\x3C\x90VIEWTEST";
+  disk.replace(0, 11, boot, 11);
+  put16(11, 512);     // bytes a sector
+  disk[13] = 2;       // sectors a cluster
+  put16(14, 1);       // reserved sectors
+  disk[16] = 2;       // FATs
+  put16(17, 112);     // root directory entries
+  put16(19, 720);     // sectors
+  disk[21] = '\xFD';  // media
+  put16(22, 2);       // sectors a FAT
+  put16(24, 9);       // sectors a track
+  put16(26, 2);       // heads
+  put16(510, 0xAA55);
+  for (size_t fat : {512u, 3u * 512}) disk.replace(fat, 3, "\xFD\xFF\xFF");
+  return disk;
 }
 
 std::vector<Case> randomCases(uint32_t seed, int count) {

@@ -1,7 +1,11 @@
 // dos_side: the Linux half of the side-by-side test of the DOS and Linux builds.
 //
 //   dos_side prepare DIR [--random N] [--seed S] [--only TEXT]
-//       writes the cases: DIR/manifest.tsv, and per case ID.TXT (the document) and ID.KEY
+//       writes the cases: DIR/manifest.tsv, and per case ID.TXT (the document) and ID.KEY; where
+//       a case has them, ID.FIL (the names of its files in DIR/files), ID.HDR (header words),
+//       ID.BEF and ID.AFT (DOS commands around the run), ID.KPT (files that must stay as they
+//       were) and ID.REF (the line DOS ends with at once)
+//   dos_side patch DIR      sets the header words of ID.HDR in each packed ID.EXE
 //   dos_side linux DIR      runs the Linux viewer on each ID.EXE with ID.KEY into ID.LRC
 //   dos_side compare DIR    compares each ID.LRC with the DOS driver's ID.REC, and the files
 //                           that the T and X cases leave on both sides
@@ -35,6 +39,8 @@ struct Entry {
   std::string id, name, machine, title, writes;
   bool runsCommand = false;
   std::string known;
+  int idleMin = -1, idleMax = -1;
+  bool anyView = false;
 };
 
 std::vector<uint8_t> readBytes(const fs::path& p) {
@@ -56,32 +62,77 @@ std::vector<Entry> readManifest(const fs::path& dir) {
     std::vector<std::string> f;
     std::stringstream s(line);
     for (std::string field; std::getline(s, field, '\t');) f.push_back(field);
-    f.resize(7);
-    out.push_back({f[0], f[1], f[2], f[3], f[4], f[5] == "1", f[6]});
+    f.resize(10);
+    out.push_back({f[0], f[1], f[2], f[3], f[4], f[5] == "1", f[6], std::atoi(f[7].c_str()), std::atoi(f[8].c_str()),
+                   f[9] == "1"});
   }
   return out;
 }
 
+std::vector<std::string> readLines(const fs::path& p) {
+  std::vector<std::string> out;
+  std::ifstream in(p);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// '@' in a case's names and commands is its id.
+std::string withId(std::string s, const std::string& id) {
+  for (size_t at = s.find('@'); at != std::string::npos; at = s.find('@', at + id.size())) s.replace(at, 1, id);
+  return s;
+}
+
+void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
 int prepare(const fs::path& dir, int randomCount, uint32_t seed, const std::string& only) {
-  fs::create_directories(dir);
+  fs::create_directories(dir / "files");
   std::vector<Case> cases = tableCases();
   for (Case& c : randomCases(seed, randomCount)) cases.push_back(std::move(c));
   std::ofstream manifest(dir / "manifest.tsv");
   int n = 0;
   for (const Case& c : cases) {
     if (!only.empty() && c.name.find(only) == std::string::npos) continue;
-    const ParsedScript parsed = parseScript(c.keys);
+    char number[16];
+    std::snprintf(number, sizeof number, "C%03d", ++n % 1000);
+    const std::string id = number;
+    const ParsedScript parsed = parseScript(withId(c.keys, id));
     if (!parsed.error.empty()) {
       std::cerr << "dos_side: case \"" << c.name << "\": no key is named \"" << parsed.error << "\"\n";
       return 2;
     }
-    char id[16];
-    std::snprintf(id, sizeof id, "C%03d", ++n % 1000);
     const std::vector<uint8_t> text(c.text.begin(), c.text.end());
-    writeBytes(dir / (std::string(id) + ".TXT"), text);
-    writeBytes(dir / (std::string(id) + ".KEY"), encodeScript({c.videoMode, parsed.keys}));
-    manifest << id << '\t' << c.name << '\t' << c.machine << '\t' << c.title << '\t' << c.writes << '\t'
-             << (c.runsCommand ? "1" : "0") << '\t' << c.known << '\n';
+    writeBytes(dir / (id + ".TXT"), text);
+    writeBytes(dir / (id + ".KEY"), encodeScript({c.videoMode, parsed.keys}));
+    auto lines = [&](const std::vector<std::string>& list, const char* end) {
+      std::string out;
+      for (const std::string& l : list) out += withId(l, id) + end;
+      return out;
+    };
+    if (!c.files.empty()) {
+      std::string names;
+      for (const auto& [name, content] : c.files) {
+        writeText(dir / "files" / withId(name, id), content);
+        names += withId(name, id) + "\n";
+      }
+      writeText(dir / (id + ".FIL"), names);
+    }
+    if (!c.headerWords.empty()) {
+      std::string words;
+      for (const auto& [offset, value] : c.headerWords)
+        words += std::to_string(offset) + " " + std::to_string(value) + "\n";
+      writeText(dir / (id + ".HDR"), words);
+    }
+    if (!c.before.empty()) writeText(dir / (id + ".BEF"), lines(c.before, "\r\n"));
+    if (!c.after.empty()) writeText(dir / (id + ".AFT"), lines(c.after, "\r\n"));
+    if (!c.keeps.empty()) {
+      std::string kept;
+      for (const auto& [name, source] : c.keeps) kept += withId(name, id) + "\t" + withId(source, id) + "\n";
+      writeText(dir / (id + ".KPT"), kept);
+    }
+    if (!c.dosRefuses.empty()) writeText(dir / (id + ".REF"), c.dosRefuses);
+    manifest << id << '\t' << c.name << '\t' << c.machine << '\t' << c.title << '\t' << withId(c.writes, id) << '\t'
+             << (c.runsCommand ? "1" : "0") << '\t' << c.known << '\t' << c.idleMin << '\t' << c.idleMax << '\t'
+             << (c.anyView ? "1" : "0") << '\n';
   }
   std::cout << n << " cases\n";
   return 0;
@@ -155,6 +206,8 @@ int runAll(const fs::path& dir) {
     }
     const fs::path cwd = dir / "linux" / e.id;  // where T and X leave their files
     fs::create_directories(cwd);
+    for (const std::string& name : readLines(dir / (e.id + ".FIL")))
+      fs::copy_file(dir / "files" / name, cwd / name, fs::copy_options::overwrite_existing);
     const fs::path before = fs::current_path();
     fs::current_path(cwd);
     const RecordFile records = runLinux(std::move(*read.image), *script);
@@ -162,6 +215,70 @@ int runAll(const fs::path& dir) {
     writeBytes(dir / (e.id + ".LRC"), encodeRecords(records));
   }
   return failed ? 1 : 0;
+}
+
+int patchAll(const fs::path& dir) {
+  for (const Entry& e : readManifest(dir)) {
+    const std::vector<std::string> words = readLines(dir / (e.id + ".HDR"));
+    if (words.empty()) continue;
+    std::vector<uint8_t> image = readBytes(dir / (e.id + ".EXE"));
+    for (const std::string& line : words) {
+      std::istringstream fields(line);
+      unsigned offset = 0, value = 0;
+      fields >> offset >> value;
+      if (offset + 1 >= image.size()) return 1;
+      image[offset] = static_cast<uint8_t>(value);
+      image[offset + 1] = static_cast<uint8_t>(value >> 8);
+    }
+    if (!writeBytes(dir / (e.id + ".EXE"), image)) return 1;
+  }
+  return 0;
+}
+
+std::string shown(const std::vector<uint8_t>& b) {
+  std::string s;
+  for (uint8_t c : b) {
+    char h[8];
+    std::snprintf(h, sizeof h, c >= 0x20 && c < 0x7F ? "%c" : "\\x%02X", c);
+    s += h;
+  }
+  return "\"" + s + "\"";
+}
+
+// A case DOS must end at once, printing its line, while Linux shows the document.
+std::string checkRefusal(const fs::path& dir, const Entry& e, const RecordFile& linuxRun, const RecordFile& dosRun) {
+  std::string out;
+  const Record& end = dosRun.records.back();
+  if (dosRun.records.size() != 1 || end.kind != kind::End || end.exitCode != 0)
+    out += "dos did not end at once with exit code 0: " + std::to_string(dosRun.records.size() - 1) +
+           " key reads, exit code " + std::to_string(end.exitCode) + "\n";
+  const std::vector<uint8_t> line = readBytes(dir / (e.id + ".REF"));
+  const std::vector<uint8_t> printed(dosRun.printed.begin(), dosRun.printed.end());
+  if (printed != line) out += "dos printed " + shown(printed) + ", not " + shown(line) + "\n";
+  if (linuxRun.records.size() < 2) out += "linux did not show the document\n";
+  return out;
+}
+
+// The idle calls DOS counted, and the files that had to stay as they were.
+std::string checkIdleAndKept(const fs::path& dir, const Entry& e, const RecordFile& dosRun) {
+  std::string out;
+  if (e.idleMin >= 0 && (dosRun.idleCalls < e.idleMin || dosRun.idleCalls > e.idleMax))
+    out += "dos gave its time slice away " + std::to_string(dosRun.idleCalls) + " times, not " +
+           std::to_string(e.idleMin) + " to " + std::to_string(e.idleMax) + "\n";
+  for (const std::string& line : readLines(dir / (e.id + ".KPT"))) {
+    const std::string name = line.substr(0, line.find('\t')), source = line.substr(line.find('\t') + 1);
+    const fs::path kept = dir / "kept" / name,
+                   expected = fs::exists(dir / "files" / source) ? dir / "files" / source : dir / source;
+    if (source.empty()) {
+      if (fs::exists(kept)) out += "dos left " + name + " behind (" + std::to_string(fs::file_size(kept)) + " bytes)\n";
+    } else if (!fs::exists(kept)) {
+      out += "dos left no " + name + "\n";
+    } else if (readBytes(kept) != readBytes(expected)) {
+      out += "dos's " + name + " (" + std::to_string(fs::file_size(kept)) + " bytes) is not " + source + " (" +
+             std::to_string(fs::file_size(expected)) + " bytes) as it was\n";
+    }
+  }
+  return out;
 }
 
 // The case's T and X files on both sides; empty when they agree.
@@ -183,15 +300,6 @@ std::string compareFiles(const fs::path& dir, const Entry& e) {
   {
     const std::vector<uint8_t> dosTail = readBytes(dir / (e.id + ".TAL"));
     const std::vector<uint8_t> linuxTail = readBytes(dir / "linux" / e.id / "TAIL.OUT");
-    auto shown = [](const std::vector<uint8_t>& b) {
-      std::string s;
-      for (uint8_t c : b) {
-        char h[8];
-        std::snprintf(h, sizeof h, c >= 0x20 && c < 0x7F ? "%c" : "\\x%02X", c);
-        s += h;
-      }
-      return "\"" + s + "\"";
-    };
     if (e.runsCommand && dosTail.empty()) out += "the DOS command interpreter was not started\n";
     if (dosTail != linuxTail) out += "command tails: linux " + shown(linuxTail) + ", dos " + shown(dosTail) + "\n";
   }
@@ -213,10 +321,20 @@ int compareAll(const fs::path& dir) {
       if (!why.empty() && why.back() == '\n') why.pop_back();
       why += linuxRun->records.back().kind == kind::End ? " (the Linux run ended)\n"
                                                         : " (the Linux run did not end either)\n";
-    } else if (!dosRun)
+    } else if (!dosRun) {
       why = "no DOS records\n";
-    else
-      why = compareRecords(*linuxRun, *dosRun, *script) + compareFiles(dir, e);
+    } else {
+      if (fs::exists(dir / (e.id + ".REF")))
+        why = checkRefusal(dir, e, *linuxRun, *dosRun);
+      else if (e.anyView)
+        why = dosRun->records.size() >= 2 && dosRun->records.back().kind == kind::End &&
+                      dosRun->records.back().exitCode == 0
+                  ? ""
+                  : "dos did not read a key and end with exit code 0\n";
+      else
+        why = compareRecords(*linuxRun, *dosRun, *script) + compareFiles(dir, e);
+      why += checkIdleAndKept(dir, e, *dosRun);
+    }
     if (!e.known.empty()) {  // a difference each build may make: shown, not counted as a failure
       ++known;
       std::cout << "KNOWN " << e.id << " " << e.name << ": " << e.known << "; "
@@ -264,6 +382,7 @@ int main(int argc, char** argv) {
     return prepare(args[1], randomCount, seed, only);
   }
   if (args.size() == 2 && args[0] == "linux") return runAll(args[1]);
+  if (args.size() == 2 && args[0] == "patch") return patchAll(args[1]);
   if (args.size() == 2 && args[0] == "compare") return compareAll(args[1]);
   if (args.size() == 4 && args[0] == "keys") {
     const ParsedScript parsed = parseScript(args[3]);
@@ -283,7 +402,7 @@ int main(int argc, char** argv) {
     std::cout << showRecords(*records);
     return 0;
   }
-  std::cerr << "usage: dos_side prepare DIR [--random N] [--seed S] [--only TEXT] | linux DIR | compare DIR | show "
-               "FILE | keys FILE MODE WORDS\n";
+  std::cerr << "usage: dos_side prepare DIR [--random N] [--seed S] [--only TEXT] | patch DIR | linux DIR | compare "
+               "DIR | show FILE | keys FILE MODE WORDS\n";
   return 2;
 }

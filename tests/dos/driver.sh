@@ -37,7 +37,7 @@ after 3 keys, tick 8, mode 03: waits for a key
 after 4 keys, tick 8, mode 03: waits for a key
 after 5 keys, tick 8, mode 03: ended with exit code 4"
 [[ $got == "$want" ]] || fail "probe records:"$'\n'"$got"$'\n'"wanted:"$'\n'"$want"
-show P1 | grep '^printed: "probe", dropped 0$' >/dev/null || fail "the printed text: $(show P1 | tail -1)"
+show P1 | grep '^printed: "probe", dropped 0, idle calls 3$' >/dev/null || fail "the printed text: $(show P1 | tail -1)"
 # The screen as the program left it: the four keys down column 0, the Esc after the script.
 show P1 | tail -27 | sed -n 3,6p | cut -c5 | tr -d '\n' | grep -x abcd >/dev/null || fail "the last screen: $(show P1 | tail -27)"
 # The program that never ends: its records are lost, the case is marked, the next ones run.

@@ -195,6 +195,7 @@ std::vector<uint8_t> encodeRecords(const RecordFile& f) {
   putWord(b, static_cast<uint16_t>(printed.size()));
   putWord(b, 1);
   putWord(b, f.capacity);
+  putWord(b, f.idleCalls);
   b.resize(FileHeader, 0);
   b.insert(b.end(), printed.begin(), printed.end());
   for (const Record& r : f.records) {
@@ -214,6 +215,7 @@ std::optional<RecordFile> decodeRecords(const std::vector<uint8_t>& b) {
   const size_t n = word(b, 4), printed = word(b, 8);
   f.dropped = word(b, 6);
   f.capacity = word(b, 12);
+  f.idleCalls = word(b, 14);
   if (b.size() != FileHeader + printed + n * RecordSize) return std::nullopt;
   f.printed.assign(b.begin() + FileHeader, b.begin() + static_cast<long>(FileHeader + printed));
   for (size_t i = 0; i < n; ++i) {
@@ -267,7 +269,8 @@ std::string showRecords(const RecordFile& file) {
            hex2(r.videoMode) + ", cursor " + cursorText(r.cursor) + ": the program " + describe(r) + "\n";
     for (int row = 0; row < vocab::Rows; ++row) out += "   |" + glyphs(r, row) + "|\n";
   }
-  out += "printed: " + quoted(file.printed) + ", dropped " + std::to_string(file.dropped) + "\n";
+  out += "printed: " + quoted(file.printed) + ", dropped " + std::to_string(file.dropped) + ", idle calls " +
+         std::to_string(file.idleCalls) + "\n";
   return out;
 }
 

@@ -56,6 +56,7 @@ struct RecordFile {
   std::vector<Record> records;  // the end record last
   uint16_t dropped = 0;         // key reads the driver had no room to record
   uint16_t capacity = 0;        // key-read records the driver had room for (0: no limit)
+  uint16_t idleCalls = 0;       // INT 2Fh AX=1680h calls: the program gave its time slice away
   std::string printed;          // what the program printed through DOS, up to MaxPrinted bytes
 };
 

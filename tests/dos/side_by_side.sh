@@ -28,12 +28,13 @@ started=$SECONDS
 "$BIN/dos_side" prepare "$WORK" --random "$RANDOM_CASES" --seed "$SEED" ${DOS_ONLY:+--only "$DOS_ONLY"}
 declare -A MACHINE WRITES
 IDS=()
-while IFS=$'\t' read -r id name machine title writes runs; do
+while IFS=$'\t' read -r id name machine title writes _; do
   "$BUILD/viewer-pack" --title "$title" -o "$WORK/$id.EXE" "$WORK/$id.TXT" >/dev/null
   IDS+=("$id")
   MACHINE[$id]=$machine
   WRITES[$id]=$writes
 done <"$WORK/manifest.tsv"
+"$BIN/dos_side" patch "$WORK"
 
 "$BIN/dos_side" linux "$WORK"
 if [[ ${DOS_LINUX_ONLY:-} == 1 ]]; then

@@ -9,7 +9,8 @@
 ; and hands out the scripted keys; once they are used up it hands out Esc, 8 times, and then
 ; makes the program wait for ever, so a program that does not end is stopped from outside.
 ; It hooks INT 21h 09h to keep a copy of the strings the program prints (up to 2048 bytes), and
-; shows them itself, as DOS does on a PC BIOS (see int21).
+; shows them itself, as DOS does on a PC BIOS (see int21); and INT 2Fh, to count the calls with
+; AX=1680h, by which a program gives its time slice away (up to 65535).
 ; At each key read it copies the 80x25 text page (B000h in mode 7, B800h otherwise), the video
 ; mode and the cursor of page 0 into a record, and once more after the program ends, with its
 ; exit code. DOS is not called inside the hooks, so records wait in memory, 4016 bytes each,
@@ -17,7 +18,7 @@
 ; program and its children, at most 150; reads past that are counted as dropped.
 ;
 ; RECORDS: "VREC", record count, dropped count, length of the printed strings, version, record
-; capacity (words), 4 zero bytes; the printed strings; then the records, the end record last. A record: kind
+; capacity, the count of idle calls (words); the printed strings; then the records, the end record last. A record: kind
 ; (1 key read, 2 end, 3 the program could not be started), video mode, cursor row, cursor
 ; column, exit code, exit type, keys read so far (word), tick (dword), 4 zero bytes, then the
 ; 2000 cells of the page as they lie in video memory (character, attribute).
@@ -57,6 +58,10 @@ start:
         int 21h
         mov [old21], bx
         mov [old21 + 2], es
+        mov ax, 352Fh
+        int 21h
+        mov [old2f], bx
+        mov [old2f + 2], es
         push cs
         pop es
         mov ax, 2516h
@@ -64,6 +69,9 @@ start:
         int 21h
         mov ax, 2521h
         mov dx, int21
+        int 21h
+        mov ax, 252Fh
+        mov dx, int2f
         int 21h
 
         mov ah, 01h                     ; the tick count starts at 0, so runs share their phase
@@ -103,6 +111,11 @@ start:
         push ds
         lds dx, [old21]
         mov ax, 2521h
+        int 21h
+        pop ds
+        push ds
+        lds dx, [old2f]
+        mov ax, 252Fh
         int 21h
         pop ds
 
@@ -299,6 +312,8 @@ write_records:
         mov [fhead + 8], ax
         mov ax, [rec_cap]
         mov [fhead + 12], ax
+        mov ax, [idle_calls]
+        mov [fhead + 14], ax
         mov ah, 40h
         mov cx, 16
         mov dx, fhead
@@ -443,6 +458,14 @@ int16:  cmp ah, 00h
         call take_key
         iret
 
+; INT 2Fh AX=1680h: counted, then passed on like every other call.
+int2f:  cmp ax, 1680h
+        jne .on
+        inc word [cs:idle_calls]
+        jnz .on
+        dec word [cs:idle_calls]        ; stays at 65535
+.on:    jmp far [cs:old2f]
+
 ; INT 21h 09h: the string is kept, then shown here as DOS shows it on a PC BIOS, byte by byte as
 ; teletype output. DOSBox's own DOS fills the row that a line feed on row 24 brings in with
 ; attribute 07h; the PC BIOS fills it with the attribute of the cell under the cursor.
@@ -556,6 +579,8 @@ empty_tail db 0, 0Dh
 align 2
 old16     dd 0
 old21     dd 0
+old2f     dd 0
+idle_calls dw 0
 saved_sp  dw 0
 saved_ss  dw 0
 key_count dw 0

@@ -1,7 +1,8 @@
 ; testdriver_probe: a DOS program for testing the test driver itself. It prints "probe" through
 ; DOS, then for each key: polls with INT 16h 01h until one is there, reads it with 00h and puts
 ; its character at column 0 of row 1, 2, ... straight into video memory. Esc ends it with the
-; number of keys before it as exit code. Assembled with -DHANG it ignores Esc and never ends.
+; number of keys before it as exit code, after 3 calls of INT 2Fh AX=1680h and one of AX=1681h
+; for the driver to count (it counts the 3). Assembled with -DHANG it ignores Esc and never ends.
 cpu 8086
 org 100h
 
@@ -29,7 +30,13 @@ org 100h
         mov di, 160
 .count: inc si
         jmp .poll
-.quit:  mov ax, si
+.quit:  mov cx, 3
+.idle:  mov ax, 1680h
+        int 2Fh
+        loop .idle
+        mov ax, 1681h
+        int 2Fh
+        mov ax, si
         mov ah, 4Ch
         int 21h
 

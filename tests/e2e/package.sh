@@ -17,7 +17,9 @@ serious=$(grep -E '^(E|W): ' "$WORK/lintian.log" | grep -Ev ": ($not_serious)( |
 
 dpkg -x "$deb" "$WORK/root"
 for f in usr/bin/viewer usr/bin/viewer-pack usr/share/man/man1/viewer.1.gz usr/share/man/man1/viewer-pack.1.gz \
-  usr/share/doc/viewer/copyright usr/share/doc/viewer/changelog.Debian.gz; do
+  usr/share/doc/viewer/copyright usr/share/doc/viewer/changelog.Debian.gz \
+  usr/share/vim/vimfiles/syntax/viewermarkup.vim usr/share/vim/vimfiles/ftdetect/viewermarkup.vim \
+  usr/share/viewer/editors/viewer-markup.tmLanguage.json usr/share/viewer/editors/viewer-markup.sublime-syntax usr/share/viewer/viewer.magic; do
   [[ -e $WORK/root/$f ]] || fail "the package has no $f"
 done
 pages=("$(dirname "$0")"/../../man/*.[0-9])

@@ -150,4 +150,24 @@ expect_match "$(screen_colours | sed -n 2p)" $'\x0elk\x0f' "line drawing for the
 expect_match "$(row 24)" "Keys=" "the status row in the C locale"
 keys Escape
 wait_exit >/dev/null
+
+# Key strings from terminfo: an entry whose PgDn sends what no common terminal sends (tmux passes
+# the bytes on as such a terminal would). The trace records the frames and the keys; neither the
+# answer to the cursor report nor to the question for synchronized output reaches the screen.
+printf 'viewer-keys|tmux with a PgDn of its own,\n\tknp=\\E[98~, use=tmux-256color,\n' >"$WORK/keys.src"
+tic -x -o "$WORK/terminfo" "$WORK/keys.src"
+start 80 25 "TERMINFO=$WORK/terminfo TERM=viewer-keys VIEWER_TRACE=$WORK/trace.log $BUILD/viewer $WORK/doc.exe"
+wait_for "Row=0001"
+keys -l $'\e[98~'
+wait_for "Row=0024"
+keys Escape
+expect_eq "$(wait_exit)" "0" "exit after the entry's PgDn"
+settle
+shown=$(screen)
+[[ $shown != *2026* && ! $shown =~ \[[0-9]+\;[0-9]+R ]] || fail "an answer on the screen"
+trace=$(cat "$WORK/trace.log")
+expect_match "$trace" 'knp=\x1b[98~' "the entry's key strings in the trace"
+expect_match "$trace" ' in \x1b[98~ -> key 00/51' "the entry's PgDn decoded"
+expect_match "$trace" ' frame ' "the frames in the trace"
+expect_eq "$(stat -c %a "$WORK/trace.log")" "600" "the trace is its owner's alone"
 pass

@@ -145,6 +145,7 @@ TEST(KeyNames, TypedCharactersBeyondAsciiAreTheirCodePage437Bytes) {
       {"'½°'", {{0xAB, 0}, {0xF8, 0}}},
       {"'€'", {{0, 0}}},        // no code page 437 form: a key that types nothing, as at the terminal
       {"'\xE9'", {{0xE9, 0}}},  // a byte that is not UTF-8 (Latin-1's é) stands for itself
+      {"'\xE0\x81\x81'", {{0xE0, 0}, {0x81, 0}, {0x81, 0}}},  // an overlong 'A' is three bytes, not 'A'
   };
   for (const Case& c : cases) {
     const auto parsed = exports::parseKeyNames(c.text);

@@ -81,6 +81,13 @@ TEST(ViewerCommandLine, OptionCombinations) {
       {{"--tabs", "81", text}, 2, "--tabs 81: expected a number"},
       {{"--extract", "--extract", doc}, 2, "--extract given twice"},
       {{"--bogus"}, 2, "unknown option --bogus"},
+      {{"--watch", "--export", "txt", doc}, 2, "--watch does not go with --export"},
+      {{"--source", text, doc}, 2, "--source goes with --watch"},
+      {{"--watch-log", f.path("log"), text}, 2, "--watch-log goes with --watch"},
+      {{"--watch"}, 2, "--watch needs a FILE to watch"},
+      {{"--watch", "-"}, 2, "--watch needs a FILE to watch"},
+      {{"--watch", "--watch-log", "", text}, 2, "--watch-log: an empty file name"},
+      {{"--watch", text}, 2, "--watch shows the page on a terminal; standard output is not one"},
       {{doc, text}, 2, "more than one file"},
       {{""}, 2, "an empty file name"},
       {{"--extract", "-o", "", doc}, 2, "-o: an empty file name"},
@@ -102,6 +109,29 @@ TEST(ViewerCommandLine, OptionCombinations) {
   }
 }
 
+// Both programs answer --help, -h and --version before they look at anything else, an unknown
+// option after them included, and write the answer to standard output alone.
+TEST(ViewerCommandLine, HelpAndVersionBeforeAnythingElse) {
+  struct Program {
+    std::string name;
+    testing_support::MainFunction main;
+  };
+  for (const Program& p : {Program{"viewer", viewer_main::viewerMain}, Program{"viewer-pack", pack::packMain}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h", "--bogus"}, {"--help", "--version"}, {"--version"}, {"--version", "--bogus"}}) {
+      const Ran ran = testing_support::runMain(p.main, args);
+      const bool help = args[0] == "--help" || args[0] == "-h";
+      EXPECT_EQ(ran.status, 0) << p.name << " " << args[0];
+      EXPECT_EQ(ran.err, "") << p.name << " " << args[0];
+      EXPECT_EQ(ran.out.rfind(help ? "usage: " + p.name + " " : p.name + " ", 0), 0u) << p.name << " " << args[0];
+      if (!help) {
+        EXPECT_EQ(std::count(ran.out.begin(), ran.out.end(), '\n'), 1) << ran.out;
+        EXPECT_EQ(ran.out.back(), '\n');
+      }
+    }
+  }
+}
+
 TEST(ViewerCommandLine, EveryKindOfFile) {
   Files f;
   const std::string sparse = f.path("sparse.txt"), padded = f.path("padded.exe");
@@ -119,6 +149,10 @@ TEST(ViewerCommandLine, EveryKindOfFile) {
   big[4] = '\x00', big[5] = '\x02';  // 512 pages: 256 KB, more than the 64 KB segment
   writeFile(f.path("big.exe"), big);
   ASSERT_EQ(::truncate(f.path("big.exe").c_str(), 1 << 20), 0);
+  std::string noPages = imageOf("no pages\n");
+  noPages[2] = '\x05', noPages[3] = noPages[4] = noPages[5] = '\x00';  // 0 pages, the last of 5 bytes
+  writeFile(f.path("nopages.exe"), noPages);
+  ASSERT_EQ(::truncate(f.path("nopages.exe").c_str(), 1 << 20), 0);
   const std::string image = imageOf("appended\n");
   std::string program =
       "\x7f"
@@ -148,6 +182,7 @@ TEST(ViewerCommandLine, EveryKindOfFile) {
       {"dangling", 1, "dangling: cannot open: No such file or directory"},
       {"sparse.txt", 1, "sparse.txt: file of 3221225472 bytes is neither a document image nor a text"},
       {"big.exe", 1, "big.exe: header gives 261809 bytes, more than a document image holds (65344)"},
+      {"nopages.exe", 1, "nopages.exe: page fields 0 and 5 give no valid size"},
       {"short.exe", 1, "short.exe: file of 15 bytes is too short for a document image"},
       {"badnative", 1, "badnative: the trailer of the appended document does not match the file"},
       {"junknative", 1, "junknative: not a DOS executable"},  // what a trailer names is an image, never a text
@@ -235,6 +270,22 @@ TEST(ViewerCommandLine, NotATerminalWritesTheLinesAsDrawn) {
     const Ran refused = viewer({"--export", format, "--all", f.path("doc.exe")});
     testing_support::expectOutcome(refused, {format}, 2, "--all goes with --export html or txt");
   }
+}
+
+// A header the DOS build would refuse is shown here, with a warning on standard error.
+TEST(ViewerCommandLine, WarnsOfAHeaderThatAsksForNoMemory) {
+  Files f;
+  std::string image = imageOf("shown\n");
+  image[0x0A] = image[0x0B] = image[0x0C] = image[0x0D] = 0;
+  writeFile(f.path("high.exe"), image);
+  const Ran ran = viewer({f.path("high.exe")});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, "shown\n");
+  EXPECT_EQ(ran.err, "viewer: " + f.path("high.exe") +
+                         ": warning: the executable header asks for no memory beyond the image (offsets 0x0A and "
+                         "0x0C are 0), so DOS loads it away from its program prefix and the DOS viewer will not show "
+                         "it\n");
+  EXPECT_EQ(viewer({f.path("doc.exe")}).err, "");
 }
 
 // What --extract --utf8 writes is the UTF-8 file the document was packed from, byte for byte.

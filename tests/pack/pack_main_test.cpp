@@ -184,6 +184,51 @@ TEST(PackCommandLine, PackingReportsWhatCheckFinds) {
   EXPECT_EQ(pack({"--check", "-q", text}).status, 2);  // -q goes with packing
 }
 
+// --check --format json: the same findings as the text form, one JSON object a line, in the
+// same order; the file name's quote, control byte and stray byte, and the text's right-to-left
+// override, escaped so the output is valid UTF-8 that a JSON reader takes as it stands.
+TEST(PackCommandLine, CheckAsJsonLines) {
+  Scratch s;
+  const std::string file = s.path("a\"b\x1B\xFF.txt");
+  std::string text = "~/u\n\xE2\x80\xAE";
+  for (int i = 0; i < 21; ++i) text += "\xE2\x82\xAC";
+  text += "\n";
+  for (int i = 0; i < 30; ++i) text += "line\n";
+  writeFile(file, text + "~/X{ls}\n");
+  const Ran plainForm = pack({"--check", file});
+  const Ran json = pack({"--check", "--format", "json", file});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.status, plainForm.status);
+  EXPECT_EQ(json.err, "");
+  const std::string name = "\"" + s.path("a\\\"b\\\\x1b\\\\xff.txt") + "\"";
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = json.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(json.out.substr(start, end - start));
+  ASSERT_EQ(lines.size(), static_cast<size_t>(std::count(plainForm.out.begin(), plainForm.out.end(), '\n')));
+  ASSERT_EQ(lines.size(), 23u) << json.out;  // 20 characters, the count of the rest, 2 markup findings
+  const std::vector<std::pair<size_t, std::string>> starts = {
+      {0, "{\"file\":" + name + ",\"line\":2,\"column\":1,\"severity\":\"error\",\"message\":\"U+202E"},
+      {1, "{\"file\":" + name +
+              ",\"line\":2,\"column\":2,\"severity\":\"error\",\"message\":\"U+20AC \xE2\x82\xAC has no"},
+      {20, "{\"file\":" + name + ",\"line\":null,\"column\":null,\"severity\":\"error\",\"message\":\"and 2 more"},
+      {21, "{\"file\":" + name + ",\"line\":1,\"column\":1,\"severity\":\"error\",\"message\":\"selector 'u'"},
+      {22, "{\"file\":" + name +
+               ",\"line\":33,\"column\":1,\"severity\":\"note\",\"message\":\"the command \\\"ls\\\" runs"},
+  };
+  for (const auto& [i, start] : starts) EXPECT_EQ(lines[i].substr(0, start.size()), start) << lines[i];
+  EXPECT_NE(json.out.find("U+202E"), std::string::npos) << json.out;
+  EXPECT_EQ(json.out.find("\xE2\x80\xAE"), std::string::npos);
+  EXPECT_TRUE(testing_support::noControlBytes(json.out));
+  for (const std::string& line : lines) EXPECT_EQ(line.back(), '}') << line;
+
+  writeFile(s.path("clean.txt"), "~1Eclean~1F\n");
+  EXPECT_EQ(pack({"--check", "--format", "json", s.path("clean.txt")}).out, "");  // no finding, no line
+  testing_support::expectOutcome(pack({"--check", "--format", "xml", s.path("clean.txt")}), {}, 2,
+                                 "--format xml: expected text or json");
+  testing_support::expectOutcome(pack({"--format", "json", s.path("clean.txt")}), {}, 2,
+                                 "--format does not go with packing");
+}
+
 // --translit packs what would be refused, with the stand-ins the viewer shows, and lists them.
 TEST(PackCommandLine, TranslitPacksWithStandIns) {
   Scratch s;

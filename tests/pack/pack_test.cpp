@@ -61,7 +61,7 @@ TEST(Converter, HeaderFields) {
   EXPECT_EQ(image[0], 'M');
   EXPECT_EQ(image[1], 'Z');
   const std::vector<std::pair<uint32_t, uint16_t>> fixed = {{0x06, 0},      {0x08, 4}, {0x0C, 0xFFFF}, {0x0E, 0xFFF0},
-                                                            {0x10, 0xFFFE}, {0x12, 0}, {0x14, 0x100},  {0x16, 0xFFF0},
+                                                            {0x10, 0x1768}, {0x12, 0}, {0x14, 0x100},  {0x16, 0xFFF0},
                                                             {0x18, 0x40},   {0x1A, 0}};
   for (auto [offset, value] : fixed) EXPECT_EQ(readWord(image, offset), value) << offset;
   // The messages at their addresses, '$'-ended; the banner stops a listing at 0x1A.
@@ -73,8 +73,8 @@ TEST(Converter, HeaderFields) {
   EXPECT_EQ(at(document::WrongVideoModeMessage, 41), "\aWrong video mode, cannot display text\r\n$");
   const std::string banner = at(document::Banner, document::BannerSize);
   EXPECT_NE(banner.find("\r\n\nenter the name of the file from the DOS prompt.\r\n\x1A"), std::string::npos);
-  // The entry stub first sets the stack pointer (mov sp, imm16) for the DOS viewer behind it.
-  EXPECT_EQ(image[document::fileOffset(0x100)], 0xBC);
+  // The entry stub jumps (jmp near) to the DOS viewer's memory check, before any stack is set.
+  EXPECT_EQ(image[document::fileOffset(0x100)], 0xE9);
   EXPECT_EQ(image.size(), document::fileOffset(document::TextBase + 3 + 4));  // ends with the last table entry
 }
 

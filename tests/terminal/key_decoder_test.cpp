@@ -1,6 +1,9 @@
+// The key decoder: the built-in sequences of the common terminals, and terminfo's strings first.
 #include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
+
+#include "terminal/key_strings.h"
 
 namespace {
 
@@ -11,6 +14,19 @@ struct Case {
   const char* bytes;
   KeyEvent key;
 };
+
+// Each case's bytes, whole, are its key.
+template <typename Decode>
+void expectKeys(const std::vector<Case>& cases, Decode decode) {
+  for (const auto& c : cases) {
+    const std::string bytes = c.bytes;
+    const terminal::DecodedKey decoded = decode(bytes);
+    ASSERT_TRUE(decoded.key) << "no key for " << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.key->character, c.key.character) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.key->scan, c.key.scan) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.consumed, bytes.size()) << testing::PrintToString(bytes);
+  }
+}
 
 TEST(KeyDecoder, SequencesBecomePcKeys) {
   const std::vector<Case> cases = {
@@ -56,6 +72,8 @@ TEST(KeyDecoder, SequencesBecomePcKeys) {
       {"\x1b[5~", {0, 0x49}},
       {"\x1b[6~", {0, 0x51}},
       {"\x1b[5^", {0, 0x84}},
+      {"\x1b[2$", {0, 0x52}},  // rxvt's Shift+Insert and Shift+Delete
+      {"\x1b[3$", {0, 0x53}},
       // function keys
       {"\x1bOP", {0, 0x3B}},
       {"\x1bOS", {0, 0x3E}},
@@ -82,14 +100,7 @@ TEST(KeyDecoder, SequencesBecomePcKeys) {
       {"\xe2\x82\xac", {0, 0}},
       {"\x1b[1;2R", {0, 0x56}},  // Shift+F3, not a cursor report
   };
-  for (const auto& c : cases) {
-    const std::string bytes = c.bytes;
-    const auto decoded = decodeKey(bytes, false);
-    ASSERT_TRUE(decoded.key) << "no key for " << testing::PrintToString(bytes);
-    EXPECT_EQ(decoded.key->character, c.key.character) << testing::PrintToString(bytes);
-    EXPECT_EQ(decoded.key->scan, c.key.scan) << testing::PrintToString(bytes);
-    EXPECT_EQ(decoded.consumed, bytes.size()) << testing::PrintToString(bytes);
-  }
+  expectKeys(cases, [](std::string_view bytes) { return decodeKey(bytes, false); });
 }
 
 TEST(KeyDecoder, LoneEscWaitsOnlyUntilInputPauses) {
@@ -137,6 +148,108 @@ TEST(KeyDecoder, CursorReportsAreNotKeys) {
   EXPECT_EQ(report.report->row, 25);
   EXPECT_EQ(report.report->column, 3);
   EXPECT_EQ(report.consumed, 7u);
+}
+
+}  // namespace
+
+// A character the terminal sends in UTF-8 is the key of its code page 437 byte; bytes that are
+// not the shortest form of a character (overlong, a surrogate, past U+10FFFF) are each a byte of
+// their own, as any other stray byte is, and never the character they would spell.
+TEST(KeyDecoder, OnlyTheShortestUtf8FormIsACharacter) {
+  struct Utf8Case {
+    const char* bytes;
+    bool complete;
+    KeyEvent key;
+    size_t consumed;
+  };
+  const Utf8Case cases[] = {
+      {"\xC3\xA9", false, {0x82, 0}, 2},      // é
+      {"\xE2\x82\xAC", false, {0, 0}, 3},     // € has no byte: a key that types nothing
+      {"\xE0\x81\x81", false, {0xE0, 0}, 1},  // 'A' in three bytes
+      {"\xC1\x81", false, {0xC1, 0}, 1},      // 'A' in two bytes
+      {"\xED\xA0\x80", false, {0xED, 0}, 1},  // a surrogate
+      {"\xF4\x90\x80\x80", false, {0xF4, 0}, 1},
+      {"\xC3(", false, {0xC3, 0}, 1},    // a byte that does not continue the character
+      {"\xE2\x82", true, {0xE2, 0}, 1},  // cut short, and nothing more is coming
+  };
+  for (const Utf8Case& c : cases) {
+    const auto decoded = decodeKey(c.bytes, c.complete);
+    ASSERT_TRUE(decoded.key) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(*decoded.key, c.key) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(decoded.consumed, c.consumed) << testing::PrintToString(std::string(c.bytes));
+  }
+  EXPECT_EQ(decodeKey("\xE2\x82", false).consumed, 0u);  // the rest may still be on its way
+}
+
+namespace {
+
+// The answer to DECRQM is no key, whatever its value, and is not cut short at its '$'.
+TEST(KeyDecoder, ModeReportsAreNotKeys) {
+  struct Report {
+    const char* bytes;
+    int mode, value;
+  };
+  for (const Report r : {Report{"\x1b[?2026;2$yx", 2026, 2}, Report{"\x1b[?2026;0$yx", 2026, 0},
+                         Report{"\x1b[?2026;1$yx", 2026, 1}, Report{"\x1b[?25;4$yx", 25, 4}}) {
+    const std::string bytes = r.bytes;
+    EXPECT_EQ(decodeKey(bytes.substr(0, bytes.size() - 3), false).consumed, 0u) << "waits at the '$'";
+    const auto decoded = decodeKey(bytes, false);
+    EXPECT_FALSE(decoded.key) << testing::PrintToString(bytes);
+    ASSERT_TRUE(decoded.mode) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoded.mode->mode, r.mode);
+    EXPECT_EQ(decoded.mode->value, r.value);
+    EXPECT_EQ(decoded.consumed, bytes.size() - 1) << testing::PrintToString(bytes);
+  }
+}
+
+// Terminfo's strings come first: one no built-in sequence knows, one the built-in table reads
+// as another key, and the built-in sequences for everything the entry does not name.
+TEST(KeyStrings, TerminfoStringsBeforeTheBuiltInTable) {
+  const terminal::KeyStrings strings({{"knp", "\x1b[98~"},
+                                      {"kcuu1", "\033A"},  // a VT52's Up, Alt+A to the built-in table
+                                      {"khome", "\x1b[1~"},
+                                      {"kf1", "\x1b[1"},  // shorter than khome, which must still win
+                                      {"kf2", "\x1b[97~"},
+                                      {"kf12", "\x1b[96~"},
+                                      {"kcbt", "\x1b[95~"},
+                                      {"kcud1", "\233B"},     // an 8-bit CSI, as a VT220's 8-bit entry has
+                                      {"kcuf1", "l"},         // a typed letter: left to the letter
+                                      {"kcub1", "\x1b"},      // Esc alone: left to Esc
+                                      {"kbs", "\x1b[94~"}});  // not a key read from terminfo
+  expectKeys({{"\x1b[98~", {0, 0x51}},
+              {"\033A", {0, 0x48}},
+              {"\x1b[1~", {0, 0x47}},
+              {"\x1b[97~", {0, 0x3C}},
+              {"\x1b[96~", {0, 0x86}},
+              {"\x1b[95~", {0, 0x0F}},
+              {"\x1b[B", {0, 0x50}},
+              {"\233B", {0, 0x50}},
+              {"\x1b[6~", {0, 0x51}},
+              {"l", {'l', 0x26}},
+              {"\x1b[1;5D", {0, 0x73}}},
+             [&](std::string_view bytes) { return strings.decode(bytes, false); });
+  EXPECT_FALSE(strings.decode("\x1b[94~", false).key) << "kbs is not read";
+  // kf1's ESC [ 1 is F1 once the input pauses after it, but not the start of a longer sequence.
+  EXPECT_EQ(strings.decode("\x1b[1", false).consumed, 0u);
+  EXPECT_EQ(*strings.decode("\x1b[1", true).key, (KeyEvent{0, 0x3B}));
+  const auto esc = strings.decode("\x1b", true);
+  ASSERT_TRUE(esc.key);
+  EXPECT_EQ(*esc.key, (KeyEvent{0x1B, 0x01}));
+}
+
+// The beginning of a terminfo string waits for the rest, until the input pauses; then the
+// built-in decoding has it.
+TEST(KeyStrings, BeginningOfAStringWaits) {
+  const terminal::KeyStrings strings(std::vector<std::pair<std::string, std::string>>{{"knp", "\x1bO9~"}});
+  EXPECT_EQ(strings.decode("\x1bO9", false).consumed, 0u);
+  EXPECT_EQ(strings.decode("\x1bO", false).consumed, 0u);
+  const auto paused = strings.decode("\x1bO9", true);
+  EXPECT_EQ(paused.consumed, 3u);  // SS3 9: no key, as without the entry
+  EXPECT_FALSE(paused.key);
+  const auto whole = strings.decode("\x1bO9~\x1b[A", false);
+  ASSERT_TRUE(whole.key);
+  EXPECT_EQ(*whole.key, (KeyEvent{0, 0x51}));
+  EXPECT_EQ(whole.consumed, 4u);
 }
 
 }  // namespace

@@ -6,17 +6,20 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "charset/cp437.h"
 #include "support/test_document.h"
+#include "terminal/capabilities.h"
 #include "terminal/terminal_console.h"
 
 namespace {
@@ -45,7 +48,12 @@ class Harness {
  public:
   Harness(const char* term, bool noColor, int rows = 25, const charset::CodePage& page = charset::cp437Page())
       : term_(term), noColor_(noColor), rows_(rows), page_(page) {}
-  std::string title;  // the window title the terminal was given
+  std::string title;   // the window title the terminal was given
+  std::string output;  // every byte the console wrote
+  // A terminal that has synchronized output: the console's question (DECRQM) is answered here,
+  // as libvterm does not know the mode, and libvterm never sees it.
+  bool synchronized = false;
+  bool silent = false;  // a terminal that answers nothing, not even the cursor report
 
   Result run(const Scenario& scenario) {
     Result result;
@@ -69,12 +77,14 @@ class Harness {
     };
     vterm_screen_set_callbacks(vscreen, &callbacks, this);
     vterm_screen_reset(vscreen, 1);
+    master_ = master;
     vterm_output_set_callback(
         vt,
-        [](const char* s, size_t len, void* fd) {  // answers such as the cursor report go back
-          if (write(*static_cast<int*>(fd), s, len) < 0) return;
+        [](const char* s, size_t len, void* self) {  // answers such as the cursor report go back
+          const Harness& h = *static_cast<Harness*>(self);
+          if (!h.silent && write(h.master_, s, len) < 0) return;
         },
-        &master);
+        this);
 
     terminal::TerminalConsole terminal({.mouse = true, .input = slave, .output = slave, .page = &page_});
     terminal.onShown = [&] {
@@ -105,6 +115,11 @@ class Harness {
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) break;
         carry.append(buffer, static_cast<size_t>(n));
+        output.append(buffer, static_cast<size_t>(n));
+        if (const size_t ask = carry.find(AskSynchronized); synchronized && ask != std::string::npos) {
+          carry.erase(ask, AskSynchronized.size());
+          if (write(master, "\x1b[?2026;2$y", 11) < 0) break;
+        }
         size_t whole = carry.size(), back = 0;
         while (back < 4 && back < carry.size() && (static_cast<uint8_t>(carry[carry.size() - 1 - back]) & 0xC0) == 0x80)
           ++back;
@@ -196,7 +211,9 @@ class Harness {
                                    std::to_string(wantRow) + "," + std::to_string(snapshot_.cursor.column));
   }
 
+  static constexpr std::string_view AskSynchronized = "\x1b[?2026$p";
   const char* term_;
+  int master_ = -1;
   bool noColor_;
   int rows_;
   const charset::CodePage& page_;  // the document's: the glyph each cell must show
@@ -342,6 +359,21 @@ TEST(TerminalConsole, EndingDisarmsTheSignalHandlers) {
   close(slave);
 }
 
+// Why the console refuses the terminal, in its environment, on a fresh pseudo-terminal.
+std::string refusalOnAPty() {
+  int master = -1, slave = -1;
+  winsize size{25, 80, 0, 0};
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return "no pseudo-terminal";
+  std::string refusal;
+  {
+    terminal::TerminalConsole terminal({.mouse = true, .input = slave, .output = slave});
+    if (terminal.getVideoMode() == console::mode::Unusable) refusal = terminal.refusal();
+  }
+  close(master);
+  close(slave);
+  return refusal.empty() ? "(not refused)" : refusal;
+}
+
 // A TERM the viewer cannot use is named in the refusal as what the terminfo lookup found, and
 // its bytes never drive the terminal: C0 and C1 controls, raw or in UTF-8, are shown escaped.
 TEST(TerminalConsole, RefusalNamesWhatTheLookupFound) {
@@ -360,19 +392,152 @@ TEST(TerminalConsole, RefusalNamesWhatTheLookupFound) {
       {"csi\xC2\x9BJ\x1b[31m", "TERM=csiU+009BJ\\x1b[31m has no terminfo entry"},
   };
   for (const auto& c : cases) {
-    int master = -1, slave = -1;
-    winsize size{25, 80, 0, 0};
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
     setenv("TERM", c.term.c_str(), 1);
-    terminal::TerminalConsole terminal({.mouse = true, .input = slave, .output = slave});
-    EXPECT_EQ(terminal.getVideoMode(), console::mode::Unusable) << c.term;
-    EXPECT_EQ(terminal.refusal().rfind(c.said, 0), 0u) << terminal.refusal();
-    for (const char b : terminal.refusal())
-      EXPECT_FALSE(static_cast<uint8_t>(b) < 0x20 || static_cast<uint8_t>(b) == 0x9B) << terminal.refusal();
-    close(master);
-    close(slave);
+    const std::string refusal = refusalOnAPty();
+    EXPECT_EQ(refusal.rfind(c.said, 0), 0u) << refusal;
+    for (const char b : refusal)
+      EXPECT_FALSE(static_cast<uint8_t>(b) < 0x20 || static_cast<uint8_t>(b) == 0x9B) << refusal;
   }
   unsetenv("TERMINFO");
+}
+
+}  // namespace
+
+namespace {
+
+const std::string BeginFrame = "\x1b[?2026h", EndFrame = "\x1b[?2026l";
+
+Scenario scrolling() {
+  for (auto& scenario : scenarios())
+    if (scenario.name == "pans and line scrolls") return scenario;
+  return {};
+}
+
+// A terminal that says it has synchronized output gets every frame after its answer between the
+// mode's set and reset, with nothing written between two frames; the screen is as before.
+TEST(TerminalFidelity, SynchronizedOutputBracketsEveryFrame) {
+  const Scenario scenario = scrolling();
+  Harness harness("xterm-256color", false);
+  harness.synchronized = true;
+  const Result result = harness.run(scenario);
+  for (const auto& d : result.divergences) ADD_FAILURE() << d;
+  const std::string& out = harness.output;
+  size_t at = out.find(BeginFrame);
+  ASSERT_NE(at, std::string::npos) << "no frame bracketed";
+  size_t frames = 0;
+  while (at != std::string::npos) {
+    const size_t end = out.find(EndFrame, at);
+    ASSERT_NE(end, std::string::npos) << "a frame left open";
+    const size_t next = out.find(BeginFrame, at + BeginFrame.size());
+    ASSERT_TRUE(next == std::string::npos || next > end) << "a frame inside a frame";
+    if (next != std::string::npos) {
+      EXPECT_EQ(next, end + EndFrame.size()) << "bytes between two frames";
+    }
+    ++frames;
+    at = next;
+  }
+  EXPECT_GE(frames, scenario.keys.size() - 1);
+  expectPromptRow(result, 25, scenario.name);
+}
+
+// A terminal that does not know the mode (libvterm answers 0), or answers nothing at all, gets the
+// question once and plain frames; a silent one holds up neither the first frame nor the keys.
+TEST(TerminalFidelity, WithoutSynchronizedOutputFramesArePlain) {
+  const Scenario scenario = scrolling();
+  for (const bool silent : {false, true}) {
+    Harness harness("xterm-256color", false);
+    harness.silent = silent;
+    const Result result = harness.run(scenario);
+    for (const auto& d : result.divergences) ADD_FAILURE() << (silent ? "silent: " : "") << d;
+    EXPECT_GT(result.comparisons, static_cast<int>(scenario.keys.size()) / 2) << silent;
+    EXPECT_EQ(harness.output.find(BeginFrame), std::string::npos) << silent;
+    const size_t ask = harness.output.find("\x1b[?2026$p");
+    EXPECT_NE(ask, std::string::npos) << silent;
+    EXPECT_EQ(harness.output.find("\x1b[?2026$p", ask + 1), std::string::npos) << "asked twice";
+  }
+}
+
+// VIEWER_TRACE appends, to a file created for its owner alone, a line for each frame with the
+// bytes written and a line for each key with the bytes read and the PC key they became.
+TEST(TerminalConsole, TraceRecordsFramesAndKeys) {
+  testing_support::Scratch scratch;
+  const std::string trace = scratch.path("trace.log");
+  setenv("VIEWER_TRACE", trace.c_str(), 1);
+  for (int run = 0; run < 2; ++run) {
+    Harness harness("xterm-256color", false);
+    const Result result = harness.run({"trace", "line one\nline two\n", {"\x1b[6~", "\x1b"}});
+    EXPECT_TRUE(result.divergences.empty());
+  }
+  unsetenv("VIEWER_TRACE");
+  const std::string log = testing_support::readAll(trace);
+  EXPECT_NE(log.find("start"), log.rfind("start")) << "the second run appends";
+  EXPECT_NE(log.find("TERM=xterm-256color terminfo keys: kcuu1=\\x1bOA"), std::string::npos) << log;
+  EXPECT_NE(log.find(" frame "), std::string::npos) << log;
+  EXPECT_NE(log.find("\\x1b[2J"), std::string::npos) << "the first frame's clear, escaped";
+  EXPECT_NE(log.find(" in \\x1b[6~ -> key 00/51"), std::string::npos) << log;
+  EXPECT_NE(log.find(" in \\x1b -> key 1b/01"), std::string::npos) << log;
+  EXPECT_NE(log.find(" -> cursor at 25;"), std::string::npos) << "the probe's answer";
+  EXPECT_NE(log.find(" leave "), std::string::npos) << log;
+  for (const char c : log) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "a raw byte in the trace";
+  struct stat st {};
+  ASSERT_EQ(stat(trace.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// The trace goes only to a regular file: never through a symbolic link (even one that points at
+// nothing yet), never to a pipe or a directory; the refusal names the value, escaped.
+TEST(TerminalConsole, TraceGoesOnlyToARegularFile) {
+  testing_support::Scratch scratch;
+  const std::string target = scratch.path("target"), dangling = scratch.path("nothing-yet");
+  std::ofstream(target) << "kept";
+  ASSERT_EQ(symlink(target.c_str(), scratch.path("link").c_str()), 0);
+  ASSERT_EQ(symlink(dangling.c_str(), scratch.path("dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo(scratch.path("fifo").c_str(), 0600), 0);
+  const struct {
+    std::string path, said;
+  } cases[] = {
+      {scratch.path("link"), " is a symbolic link"},
+      {scratch.path("dangling"), " is a symbolic link"},
+      {scratch.path("fifo"), " is not a regular file"},
+      {scratch.dir.string(), " is not a regular file"},
+      {scratch.path("no-dir/\x1b[31m"), " cannot be opened: No such file or directory"},
+  };
+  setenv("TERM", "xterm-256color", 1);
+  for (const auto& c : cases) {
+    setenv("VIEWER_TRACE", c.path.c_str(), 1);
+    std::string shown = c.path;
+    if (const size_t esc = shown.find('\x1b'); esc != std::string::npos) shown.replace(esc, 1, "\\x1b");
+    const std::string refusal = refusalOnAPty();
+    EXPECT_EQ(refusal.rfind("VIEWER_TRACE=" + shown + c.said, 0), 0u) << refusal;
+  }
+  unsetenv("VIEWER_TRACE");
+  EXPECT_EQ(testing_support::readAll(target), "kept");
+  EXPECT_FALSE(std::filesystem::exists(dangling));
+}
+
+// The entry's key strings are read, the ones the built-in table knows and the ones it does not.
+TEST(TerminalConsole, KeyStringsComeFromTheEntry) {
+  testing_support::Scratch scratch;
+  std::ofstream(scratch.path("keys.src"))
+      << "viewer-keys|keys of its own,\n\tknp=\\E[98~, kf1=\\E[97~, use=xterm-256color,\n";
+  ASSERT_EQ(std::system(("tic -x -o " + scratch.path("terminfo") + " " + scratch.path("keys.src")).c_str()), 0);
+  setenv("TERMINFO", scratch.path("terminfo").c_str(), 1);
+  terminal::Capabilities caps;
+  std::string problem;
+  ASSERT_TRUE(terminal::Capabilities::load("viewer-keys", caps, problem)) << problem;
+  unsetenv("TERMINFO");
+  auto string = [&](const std::string& name) {
+    for (const auto& [n, bytes] : caps.keys)
+      if (n == name) return bytes;
+    return std::string("(none)");
+  };
+  EXPECT_EQ(string("knp"), "\x1b[98~");
+  EXPECT_EQ(string("kf1"), "\x1b[97~");
+  EXPECT_EQ(string("kcuu1"), "\x1bOA");
+  EXPECT_EQ(string("kdch1"), "\x1b[3~");
+  const terminal::KeyStrings strings(caps.keys);
+  EXPECT_EQ(*strings.decode("\x1b[98~", false).key, keys::PgDn);
+  EXPECT_EQ(*strings.decode("\x1b[97~", false).key, (console::KeyEvent{0, 0x3B}));
 }
 
 }  // namespace

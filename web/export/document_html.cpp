@@ -13,9 +13,9 @@
 #include "charset/code_page.h"
 #include "document_lines.h"
 #include "export/screen_export.h"
-#include "frame/screen.h"
 #include "html_text.h"
 #include "sha256.h"
+#include "vocabulary/geometry.h"
 
 namespace web {
 
