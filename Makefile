@@ -102,6 +102,7 @@ bench: test-tools
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/viewer_bench
 	bench/idle_cpu.sh $(BUILD)-bench
+	bench/site.sh $(BUILD)-bench
 
 # The viewer and less side by side in a pseudo-terminal; the web page in headless Chromium.
 compare: bench

@@ -28,6 +28,7 @@
 #include "info.h"
 #include "load.h"
 #include "own_file.h"
+#include "site_export.h"
 #include "source_text.h"
 #include "terminal/terminal_console.h"
 #include "text_options.h"
@@ -50,6 +51,8 @@ constexpr const char* usage =
     "                     [TEXT OPTIONS] [FILE]\n"
     "       viewer --export html|txt --all [--codepage N] [-o OUT] [TEXT OPTIONS] [FILE]\n"
     "       viewer --info FILE...\n"
+    "       viewer --export site [-j N] -o DIR INPUT...\n"
+    "       viewer --export site --merge -o DIR SHARD...\n"
     "Shows the document of FILE full-screen, as a PC showed it: a document image, a program that\n"
     "carries one, or a text, shown as viewer-pack would pack it; FILE - is standard input. Without\n"
     "FILE, the document this program carries (or the built-in tour). When standard output is not a\n"
@@ -79,6 +82,11 @@ constexpr const char* usage =
     "  --all             with --export html or txt: every line of the document as the pages draw\n"
     "                    it, not one screen; in html each anchor a link target (for archives,\n"
     "                    search engines and screen readers), in txt hidden text as blanks\n"
+    "  --export site     every document found in the files and folders INPUT (by content, folders\n"
+    "                    walked) as its archive page, its page and a picture of its first screen, in\n"
+    "                    DIR with index.html (sortable, searchable offline) and manifest.json (every\n"
+    "                    input); a second run redoes what changed. -j N threads (default: one a core)\n"
+    "  --merge           with --export site: one site in DIR from the site folders SHARD...\n"
     "  --keys KEYS       for --export, for example \"PgDn F1 'abc' Enter Ctrl+S\"\n"
     "  -o OUT            for --extract and --export: the file to write (default: standard output)\n"
     "  --info            for each FILE one line of JSON: what it is, its title, lines, anchors,\n"
@@ -112,6 +120,8 @@ constexpr cli::Option options[] = {
     {"--all", "", 1u << Export},
     {"--info", "", 1u << Info},
     {"-o", "OUT", 1u << Extract | 1u << Export},
+    {"-j", "N", 1u << Export},
+    {"--merge", "", 1u << Export},
     {"--utf8", "", All},
     {"--cp437", "", All},
     {"--codepage", "N", All},
@@ -124,7 +134,7 @@ constexpr cli::Exclusion exclusions[] = {{"--extract", "--export"},
                                          {"--info", "--extract"},
                                          {"--info", "--export"},
                                          {"--utf8", "--cp437", All & ~(1u << Extract)}};
-constexpr std::string_view exportFormats[] = {"txt", "ansi", "html", "png", "web"};
+constexpr std::string_view exportFormats[] = {"txt", "ansi", "html", "png", "web", "site"};
 // The options that say how to read a text; they mean nothing for an image.
 constexpr std::string_view textOptions[] = {"--utf8", "--cp437", "--tabs", "--plain", "--title"};
 
@@ -371,7 +381,10 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   const std::string format = arguments.value("--export");
   if (mode == Export &&
       std::find(std::begin(exportFormats), std::end(exportFormats), format) == std::end(exportFormats))
-    return fail(io, "--export " + format + ": the formats are txt, ansi, html, png and web", 2);
+    return fail(io, "--export " + format + ": the formats are txt, ansi, html, png, web and site", 2);
+  if (mode == Export && format == "site") return siteCommand(arguments, io);
+  if (arguments.has("-j") || arguments.has("--merge"))
+    return fail(io, std::string(arguments.has("-j") ? "-j" : "--merge") + " goes with --export site (see --help)", 2);
   if (arguments.has("--all") && format != "html" && format != "txt")
     return fail(io, "--all goes with --export html or txt (see --help)", 2);
   if (arguments.has("--all") && arguments.has("--keys"))

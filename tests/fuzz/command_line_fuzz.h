@@ -141,7 +141,8 @@ inline void writeInputs(const std::string& content) {
 }
 
 // Arguments from the input's first bytes: a count, then for each a word of the vocabulary or,
-// past its end, a literal of the next bytes without '/' (names stay in the scratch directory).
+// past its end, a literal of the next bytes without '/', nor "." or ".." (names stay in the
+// scratch directory).
 inline std::vector<std::string> argumentsFrom(const uint8_t*& data, size_t& size) {
   std::vector<std::string> args;
   if (size == 0) return args;
@@ -163,6 +164,7 @@ inline std::vector<std::string> argumentsFrom(const uint8_t*& data, size_t& size
     data += length;
     size -= length;
     std::erase(literal, '/');
+    if (literal == "." || literal == "..") literal = "dots";  // a folder to walk or fill (--export site) stays here
     args.push_back(literal);
   }
   return args;

@@ -1,5 +1,7 @@
 // The viewer's whole command line on arguments and files of every type: nothing crashes or
 // hangs, the status is 0, 1 or 2, and every error is one line with no raw control byte.
+#include <algorithm>
+
 #include "command_line_fuzz.h"
 #include "viewer_main.h"
 
@@ -16,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Standard output is a memory file, never a terminal: the full-screen view writes the text.
   const testing_support::Ran ran = testing_support::runMain(viewer_main::viewerMain, args, content);
   command_line_fuzz::check(ran);
-  if (ran.status == 1 && !testing_support::oneCleanLine(ran.err)) std::abort();
+  // --export site goes on past a failed input and says each at the end, a line each.
+  const bool site = std::find(args.begin(), args.end(), "site") != args.end();
+  if (ran.status == 1 && !site && !testing_support::oneCleanLine(ran.err)) std::abort();
   return 0;
 }

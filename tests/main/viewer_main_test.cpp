@@ -75,7 +75,7 @@ TEST(ViewerCommandLine, OptionCombinations) {
       {{"--keys", "F1", doc}, 2, "--keys does not go with the full-screen view"},
       {{"--allow-commands", "--extract", doc}, 2, "--allow-commands does not go with --extract"},
       {{"--no-mouse", "--export", "txt", doc}, 2, "--no-mouse does not go with --export"},
-      {{"--export", "gif", doc}, 2, "--export gif: the formats are txt, ansi, html, png and web"},
+      {{"--export", "gif", doc}, 2, "--export gif: the formats are txt, ansi, html, png, web and site"},
       {{"--tabs"}, 2, "option --tabs needs a value (N)"},
       {{"--tabs", text}, 2, "expected a number of columns from 1 to 80"},
       {{"--tabs", "81", text}, 2, "--tabs 81: expected a number"},

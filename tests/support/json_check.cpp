@@ -87,7 +87,8 @@ class Reader {
       blanks();
       JsonValue member;
       if (!read(member, depth + 1)) return false;
-      value.members.emplace_back(std::move(key), std::move(member));
+      value.memberKeys.push_back(std::move(key));
+      value.memberValues.push_back(std::move(member));
       blanks();
       if (peek() == '}') return ++at_, true;
       if (peek() != ',') return failWith("no ',' or '}' after a member");
@@ -198,20 +199,16 @@ class Reader {
 }  // namespace
 
 bool JsonValue::has(std::string_view key) const {
-  return std::any_of(members.begin(), members.end(), [&](const auto& m) { return m.first == key; });
+  return std::find(memberKeys.begin(), memberKeys.end(), key) != memberKeys.end();
 }
 
 const JsonValue& JsonValue::operator[](std::string_view key) const {
   static const JsonValue none;
-  const auto it = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == key; });
-  return it == members.end() ? none : it->second;
+  const auto it = std::find(memberKeys.begin(), memberKeys.end(), key);
+  return it == memberKeys.end() ? none : memberValues[static_cast<size_t>(it - memberKeys.begin())];
 }
 
-std::vector<std::string> JsonValue::keys() const {
-  std::vector<std::string> names;
-  for (const auto& m : members) names.push_back(m.first);
-  return names;
-}
+std::vector<std::string> JsonValue::keys() const { return memberKeys; }
 
 JsonParse parseJson(std::string_view text) { return Reader(text).run(); }
 

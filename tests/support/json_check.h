@@ -15,7 +15,10 @@ struct JsonValue {
   double number = 0;
   std::string string;  // UTF-8
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in the order written
+  // An object's keys and values, in the order written; two vectors, as a pair of a type not yet
+  // complete is refused by clang with libstdc++.
+  std::vector<std::string> memberKeys;
+  std::vector<JsonValue> memberValues;
 
   bool has(std::string_view key) const;
   // The member named `key`; a null value when there is none.

@@ -37,6 +37,25 @@ void putLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+// Deflated with zlib's header (windowBits 15) or gzip's (15 + 16); empty when zlib cannot.
+std::vector<uint8_t> deflated(std::span<const uint8_t> bytes, int windowBits, int level) {
+  const Zlib& z = zlib();
+  if (!z.init) return {};
+  z_stream stream{};
+  if (z.init(&stream, level, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
+             static_cast<int>(sizeof(z_stream))) != Z_OK)
+    return {};
+  std::vector<uint8_t> out(z.bound(&stream, bytes.size()));
+  stream.next_in = const_cast<uint8_t*>(bytes.data());
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = z.run(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  z.end(&stream);
+  return result == Z_STREAM_END ? out : std::vector<uint8_t>();
+}
+
 }  // namespace
 
 std::vector<uint8_t> gzipStored(std::span<const uint8_t> bytes) {
@@ -48,21 +67,10 @@ std::vector<uint8_t> gzipStored(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> gzip(std::span<const uint8_t> bytes) {
-  const Zlib& z = zlib();
-  if (!z.init) return gzipStored(bytes);
-  z_stream stream{};
-  if (z.init(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
-             static_cast<int>(sizeof(z_stream))) != Z_OK)
-    return gzipStored(bytes);
-  std::vector<uint8_t> out(z.bound(&stream, bytes.size()));
-  stream.next_in = const_cast<uint8_t*>(bytes.data());
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int result = z.run(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  z.end(&stream);
-  return result == Z_STREAM_END ? out : gzipStored(bytes);
+  std::vector<uint8_t> out = deflated(bytes, 15 + 16, Z_BEST_COMPRESSION);
+  return out.empty() ? gzipStored(bytes) : out;
 }
+
+std::vector<uint8_t> zlibStream(std::span<const uint8_t> bytes, int level) { return deflated(bytes, 15, level); }
 
 }  // namespace web

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# viewer --export site over a mixed collection: documents a second with one thread and with
+# every core, a second run over the same inputs, and the site's size per document.
+# The collection: the built-in tour, 20 KB and 58 KB documents (the largest text an image holds),
+# and inputs that are no documents (texts, data, an ordinary DOS program), a quarter each.
+# usage: bench/site.sh [BUILD] [INPUTS]
+set -euo pipefail
+BUILD=${1:-build}
+INPUTS=${2:-4000}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+[ -n "${KEEP:-}" ] && trap - EXIT && echo "$work"
+mkdir -p "$work/kinds" "$work/collection"
+
+# Text as prose runs: words drawn at random from the project's own README and manual pages, so
+# that they come as often as in English (deflate finds as much in them as in a real document).
+cat README.md man/*.1 man/*.5 | tr -cs 'A-Za-z0-9' ' ' | tr ' ' '\n' | grep -v '^$' >"$work/words"
+text() {  # text BYTES SEED: lines of words, about BYTES long
+  awk -v n="$1" -v seed="$2" 'NR == FNR { w[++count] = $0; next } END { srand(seed); size = 0;
+    while (size < n) { line = ""; k = 3 + int(rand() * 10); for (i = 0; i < k; ++i) line = line w[1 + int(rand() * count)] " ";
+      print line; size += length(line) + 2 } }' "$work/words" /dev/null
+}
+for v in 0 1 2 3 4 5 6 7; do  # a few of each kind, so that no two neighbours are the same file
+  "$BUILD/viewer-pack" --title "A tour of the viewer" -o "$work/kinds/tour$v.exe" docs/tour.txt
+  text 20000 "$v" >"$work/kinds/t20.txt" && "$BUILD/viewer-pack" --title "Twenty $v" -o "$work/kinds/d20_$v.exe" "$work/kinds/t20.txt"
+  text 56300 "$v" >"$work/kinds/t58.txt" && "$BUILD/viewer-pack" --title "Fifty-eight $v" -o "$work/kinds/d58_$v.exe" "$work/kinds/t58.txt"
+  text 20000 "$((v + 100))" >"$work/kinds/notes$v.txt"
+  head -c 30000 /dev/urandom >"$work/kinds/data$v.bin"
+  { printf 'MZ'; head -c 40000 /dev/urandom; } >"$work/kinds/prog$v.exe"
+done
+i=0
+while [ "$i" -lt "$INPUTS" ]; do
+  v=$((i / 4 % 8)) d="$work/collection/$((i / 500))"
+  mkdir -p "$d"
+  case $((i % 4)) in
+    0) cp "$work/kinds/tour$v.exe" "$d/tour$i.exe" ;;
+    1) cp "$work/kinds/d20_$v.exe" "$d/doc$i.exe" ;;
+    2) cp "$work/kinds/d58_$v.exe" "$d/doc$i.exe" ;;
+    3) case $((i / 4 % 3)) in 0) cp "$work/kinds/notes$v.txt" "$d/notes$i.txt" ;; 1) cp "$work/kinds/data$v.bin" "$d/data$i.bin" ;;
+         *) cp "$work/kinds/prog$v.exe" "$d/prog$i.exe" ;; esac ;;
+  esac
+  i=$((i + 1))
+done
+documents=$((INPUTS - INPUTS / 4))
+cores=$(nproc)
+
+run() {  # run LABEL ARGS...: the seconds a site takes, and documents a second
+  local label=$1 start end
+  shift
+  start=$(date +%s.%N)
+  /usr/bin/time -f "%M %U %S" -o "$work/rss" "$BUILD/viewer" --export site "$@" -o "$work/site" "$work/collection" ||
+    echo "the run failed: $?"
+  end=$(date +%s.%N)
+  awk -v l="$label" -v s="$start" -v e="$end" -v d="$documents" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
+    -v used="$(tail -1 "$work/rss")" \
+    'BEGIN { split(used, u, " "); printf "%-24s %6.2f s %5.0f documents a second, %5.2f ms of processor time each, %4.1f MB at most (load %s)\n",
+      l, e - s, d / (e - s), 1000 * (u[2] + u[3]) / d, u[1] / 1024, load }'
+}
+
+echo "$INPUTS inputs, $documents of them documents; $cores cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+run "1 thread (-j 1)" -j 1
+rm -rf "$work/site"
+run "$cores threads (default)"
+run "again, nothing changed"
+bytes=$(du -sb "$work/site" | cut -f1)
+echo "site: $((bytes / 1024 / 1024)) MB, $((bytes / documents / 1024)) KB a document:"
+for f in archive.html page.html screen.png words.txt; do
+  find "$work/site/files" -name "$f" -printf '%s\n' | awk -v f="$f" '{ s += $1; n++ } END { printf "  %-13s %6.1f KB each\n", f, s / n / 1024 }'
+done
+for f in index.html search.js manifest.json; do
+  printf '  %-13s %6.1f KB a document\n' "$f" "$(du -sb "$work/site/$f" | awk -v d="$documents" '{ print $1 / d / 1024 }')"
+done
