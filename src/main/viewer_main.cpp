@@ -156,16 +156,15 @@ bool looksBinary(std::span<const uint8_t> bytes) {
 
 std::string notText(const std::string& name) { return name + ": not a document image, and not text"; }
 
-// The code page a program's or page's image carries; 437 for none, or for one this viewer lacks.
-uint16_t markedPage(std::span<const uint8_t> image) {
-  return charset::codePageOr437(document::codePageMark(image).value_or(437)).number;
-}
-
 std::string trailerMismatch(const std::string& name) {
   return name + ": the trailer of the appended document does not match the file";
 }
 
 }  // namespace
+
+uint16_t markedPage(std::span<const uint8_t> image) {
+  return charset::codePageOr437(document::codePageMark(image).value_or(437)).number;
+}
 
 Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOptions& source,
             const std::optional<std::string>& title, bool findings) {
