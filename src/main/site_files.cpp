@@ -155,9 +155,11 @@ struct Parser {
       ++at;
       if (take('}')) return true;
       do {
-        std::pair<std::string, Json> member;
-        if (!string(member.first) || !take(':') || !value(member.second, depth + 1)) return false;
-        v.members.push_back(std::move(member));
+        std::string key;
+        Json member;
+        if (!string(key) || !take(':') || !value(member, depth + 1)) return false;
+        v.memberKeys.push_back(std::move(key));
+        v.memberValues.push_back(std::move(member));
       } while (take(','));
       return take('}');
     }
@@ -256,8 +258,8 @@ std::string jsonString(std::string_view text) {
 }
 
 const Json* Json::get(std::string_view key) const {
-  for (const auto& [name, value] : members)
-    if (name == key) return &value;
+  for (size_t i = 0; i < memberKeys.size(); ++i)
+    if (memberKeys[i] == key) return &memberValues[i];
   return nullptr;
 }
 

@@ -33,7 +33,10 @@ struct Json {
   double number = 0;
   bool truth = false;
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  // An object's members, in order, keys and values apart: clang with libstdc++ refuses a vector
+  // of pairs holding the type being defined.
+  std::vector<std::string> memberKeys;
+  std::vector<Json> memberValues;
 
   const Json* get(std::string_view key) const;     // an object's member, or null
   std::string string(std::string_view key) const;  // a member's string, or empty
