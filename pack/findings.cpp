@@ -43,7 +43,7 @@ std::vector<Report> findingsOf(const std::string& file, const SourceText& text, 
   if (text.unmappableCount > text.unmappable.size())
     reports.push_back({file, 0, 0, false,
                        "and " + std::to_string(text.unmappableCount - text.unmappable.size()) +
-                           " more characters with no code page 437 form"});
+                           " more characters with no code page " + std::to_string(text.page->number) + " form"});
   if (!plain)
     for (const Finding& f : checkMarkup(text.text))
       reports.push_back({file, static_cast<size_t>(f.line), static_cast<size_t>(f.column), f.note, f.message});

@@ -17,7 +17,7 @@ struct Report {
 };
 
 // Every finding about `text`, read from `file`, in the order of the file: the characters without
-// a code page 437 form, then the markup (unless the text is plain), then a size the image cannot
+// a form on the text's code page, then the markup (unless the text is plain), then a size the image cannot
 // hold (`sizeError`, empty when it fits).
 std::vector<Report> findingsOf(const std::string& file, const SourceText& text, bool plain,
                                const std::string& sizeError);

@@ -21,9 +21,10 @@ namespace pack {
 namespace {
 
 constexpr const char* usage =
-    "usage: viewer-pack [--title TEXT] [--native [--viewer PATH] | --web] [ENCODING] [--translit]\n"
-    "                   [--tabs N] [--plain] [-q] [-o OUT] INPUT\n"
-    "       viewer-pack --check [--format text|json] [ENCODING] [--tabs N] [--plain] INPUT\n"
+    "usage: viewer-pack [--title TEXT] [--native [--viewer PATH] | --web] [ENCODING] [--codepage N]\n"
+    "                   [--translit] [--tabs N] [--plain] [-q] [-o OUT] INPUT\n"
+    "       viewer-pack --check [--format text|json] [ENCODING] [--codepage N] [--tabs N]\n"
+    "                   [--plain] INPUT\n"
     "Packs the text file INPUT into a document image that `viewer OUT` shows; the markup is\n"
     "described in viewer-markup(5). What --check would report is written to standard error.\n"
     "  --title TEXT   the title on the header row (default: INPUT's file name), at most 80 characters\n"
@@ -35,11 +36,15 @@ constexpr const char* usage =
     "                 extension for --native);\n"
     "                 never INPUT itself\n"
     "  ENCODING       without one, INPUT is UTF-8 if it is valid UTF-8 with characters beyond ASCII,\n"
-    "                 else code page 437 bytes; the title follows the text\n"
-    "    --utf8       INPUT is UTF-8: each character becomes its code page 437 byte\n"
-    "    --cp437      INPUT is code page 437 bytes, taken as they are\n"
-    "  --translit     a UTF-8 character with no code page 437 form becomes a stand-in (\"EUR\" for\n"
-    "                 the euro sign, else \"?\") instead of refusing INPUT\n"
+    "                 else bytes of the code page; the title follows the text\n"
+    "    --utf8       INPUT is UTF-8: each character becomes its byte on the code page\n"
+    "    --cp437      INPUT is bytes of the code page, taken as they are\n"
+    "  --codepage N   the document's code page: 437 (the default), 737, 775, 850, 852, 855, 857,\n"
+    "                 860, 861, 862, 863, 865, 866, 869, or auto (UTF-8: the first that has every\n"
+    "                 character; bytes: the page they read best in); a program or page carries it,\n"
+    "                 a DOS image cannot (viewer --codepage N shows it)\n"
+    "  --translit     a UTF-8 character with no form on the code page becomes a stand-in (\"EUR\"\n"
+    "                 for the euro sign, else \"?\") instead of refusing INPUT\n"
     "  --tabs N       expand tabs to stops every N columns (without it a tab stays the byte 0x09)\n"
     "  --plain        INPUT holds no markup: every '~' is shown as it stands\n"
     "  -q             pack without writing what --check would report\n"
@@ -55,14 +60,23 @@ constexpr std::string_view modeNames[] = {"packing", "--check"};
 
 // Every option, with the modes it goes with; a new output format adds its row here.
 constexpr cli::Option options[] = {
-    {"--help", "", Both},         {"-h", "", Both},
-    {"--version", "", Both},      {"--title", "TEXT", 1u << Pack},
-    {"--native", "", 1u << Pack}, {"--viewer", "PATH", 1u << Pack},
-    {"--web", "", 1u << Pack},    {"-o", "OUT", 1u << Pack},
-    {"--utf8", "", Both},         {"--cp437", "", Both},
-    {"--tabs", "N", Both},        {"--plain", "", Both},
-    {"--check", "", 1u << Check}, {"--translit", "", 1u << Pack},
-    {"-q", "", 1u << Pack},       {"--format", "FORMAT", 1u << Check},
+    {"--help", "", Both},
+    {"-h", "", Both},
+    {"--version", "", Both},
+    {"--title", "TEXT", 1u << Pack},
+    {"--native", "", 1u << Pack},
+    {"--viewer", "PATH", 1u << Pack},
+    {"--web", "", 1u << Pack},
+    {"-o", "OUT", 1u << Pack},
+    {"--utf8", "", Both},
+    {"--cp437", "", Both},
+    {"--codepage", "N", Both},
+    {"--tabs", "N", Both},
+    {"--plain", "", Both},
+    {"--check", "", 1u << Check},
+    {"--translit", "", 1u << Pack},
+    {"-q", "", 1u << Pack},
+    {"--format", "FORMAT", 1u << Check},
 };
 constexpr cli::Exclusion exclusions[] = {{"--utf8", "--cp437"}, {"--native", "--web"}};
 
@@ -127,7 +141,7 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
       return fail(io, "standard output: cannot write", 1);
     return anyFault(findings) || !tooBig.empty() ? 1 : 0;
   }
-  const std::string report = asText(findings);
+  std::string report = asText(findings);
   if (!tooBig.empty()) return fail(io, input + ": " + tooBig, 1);
   // Packed: what --check finds goes to the author all the same, as a compiler's warnings do.
   const auto packed = [&] {
@@ -135,6 +149,8 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
     return 0;
   };
   const std::vector<uint8_t> image = buildImage(text.title, text.text);
+  // A program and a page carry their code page after the image; a DOS image shows in the PC's own.
+  const std::vector<uint8_t> marked = document::withCodePageMark(image, text.page->number);
   const std::string out = arguments.has("-o") ? arguments.value("-o")
                                               : std::filesystem::path(input)
                                                     .replace_extension(native    ? ""
@@ -144,7 +160,7 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
   if (out.empty()) return fail(io, "-o: an empty file name", 2);
 
   if (webPage) {
-    const web::Page page = web::documentPage(image);
+    const web::Page page = web::documentPage(marked);
     if (!page.error.empty()) return fail(io, "--web: " + page.error, 1);
     const cli::FileId inputs[] = {inputId};
     const std::vector<uint8_t> html(page.html.begin(), page.html.end());
@@ -154,6 +170,9 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
   if (!native) {
     const cli::FileId inputs[] = {inputId};
     if (std::string e = cli::writeFile(out, image, 0644, inputs); !e.empty()) return fail(io, e, 1);
+    if (text.page->number != 437 && !arguments.has("-q"))
+      report += out + ": note: a DOS image does not carry its code page; viewer --codepage " +
+                std::to_string(text.page->number) + " shows it as written\n";
     return packed();
   }
   const std::string viewerPath = arguments.has("--viewer") ? arguments.value("--viewer") : besideMe("viewer");
@@ -168,8 +187,8 @@ int packMain(std::span<const std::string> args, const cli::Io& io) {
   if (auto old = document::findAppendedImage(program))
     program.resize(static_cast<size_t>(old->data() - program.data()));
   const uint64_t offset = program.size();
-  program.insert(program.end(), image.begin(), image.end());
-  const auto trailer = document::makeTrailer(offset, image.size());
+  program.insert(program.end(), marked.begin(), marked.end());
+  const auto trailer = document::makeTrailer(offset, marked.size());
   program.insert(program.end(), trailer.begin(), trailer.end());
   const cli::FileId inputs[] = {inputId, viewerId};
   if (std::string e = cli::writeFile(out, program, 0755, inputs); !e.empty()) return fail(io, e, 1);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "charset/cp437.h"
+#include "charset/guess.h"
 #include "charset/utf8.h"
 #include "cli/shown.h"
 #include "document/layout.h"
@@ -24,7 +25,7 @@ std::string_view asText(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::string unmappableMessage(char32_t c) {
+std::string unmappableMessage(char32_t c, const charset::CodePage& page) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
   std::string message = code;
@@ -33,7 +34,7 @@ std::string unmappableMessage(char32_t c) {
     charset::appendUtf8(glyph, c);
     message += " " + glyph;
   }
-  return message + " has no code page 437 form";
+  return message + " has no code page " + std::to_string(page.number) + " form";
 }
 
 }  // namespace
@@ -110,19 +111,31 @@ SourceText convertSource(std::span<const uint8_t> source, std::string_view title
               (textSays ? charset::isUtf8BeyondAscii(text) : charset::isUtf8BeyondAscii(title)));
 
   std::vector<uint8_t> bytes;
+  out.page = options.page;
+  if (options.guessPage && !out.utf8) {
+    out.page = charset::findCodePage(charset::guessCodePage(source).page);
+  } else if (options.guessPage) {  // the first page that has a form for every character, else 437
+    out.page = &charset::cp437Page();
+    for (const charset::CodePage& page : charset::codePages())
+      if (charset::fromUtf8(text, nullptr, page).unmappableCount == 0) {
+        out.page = &page;
+        break;
+      }
+  }
+  const charset::CodePage& page = *out.page;
   if (out.utf8) {
-    charset::FromUtf8 converted = charset::fromUtf8(text, options.standIns ? standIn : nullptr);
+    charset::FromUtf8 converted = charset::fromUtf8(text, options.standIns ? standIn : nullptr, page);
     if (!converted.error.empty()) {
       out.error = converted.error;
       return out;
     }
     for (const auto& u : converted.unmappable)
-      out.unmappable.push_back(
-          {u.line, u.column,
-           unmappableMessage(u.character) + (options.standIns ? "; stands as \"" + standIn(u.character) + "\"" : "")});
+      out.unmappable.push_back({u.line, u.column,
+                                unmappableMessage(u.character, page) +
+                                    (options.standIns ? "; stands as \"" + standIn(u.character) + "\"" : "")});
     out.unmappableCount = converted.unmappableCount;
     bytes = std::move(converted.bytes);
-    charset::FromUtf8 convertedTitle = charset::fromUtf8(title, options.standIns ? standIn : nullptr);
+    charset::FromUtf8 convertedTitle = charset::fromUtf8(title, options.standIns ? standIn : nullptr, page);
     if (!options.titleGiven && !convertedTitle.error.empty()) {
       convertedTitle.bytes.assign(title.begin(), title.end());  // a file name that is not UTF-8, as it is
     } else if (!convertedTitle.error.empty()) {
@@ -131,7 +144,7 @@ SourceText convertSource(std::span<const uint8_t> source, std::string_view title
       return out;
     }
     if (options.titleGiven && convertedTitle.unmappableCount) {
-      out.error = "the title: " + unmappableMessage(convertedTitle.unmappable.front().character);
+      out.error = "the title: " + unmappableMessage(convertedTitle.unmappable.front().character, page);
       out.titleError = true;
       return out;
     }

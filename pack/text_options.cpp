@@ -1,4 +1,4 @@
-// --utf8, --cp437, --tabs, --plain and --title read the same way by viewer and viewer-pack.
+// --utf8, --cp437, --codepage, --tabs, --plain and --title read the same way by viewer and viewer-pack.
 #include "text_options.h"
 
 #include <cstdlib>
@@ -9,6 +9,14 @@ std::string sourceOptionsFrom(const cli::Arguments& arguments, bool utf8ForInput
   options.encoding = arguments.has("--utf8") && utf8ForInput ? Encoding::utf8
                      : arguments.has("--cp437")              ? Encoding::cp437
                                                              : Encoding::detect;
+  if (arguments.has("--codepage")) {
+    const std::string value = arguments.value("--codepage");
+    std::string error;
+    options.guessPage = value == "auto";
+    const charset::CodePage* page = options.guessPage ? options.page : charset::codePageNamed(value, error);
+    if (!page) return "--codepage " + value + ": " + error + ", and auto";
+    options.page = page;
+  }
   options.plain = arguments.has("--plain");
   options.titleGiven = arguments.has("--title");
   if (arguments.has("--tabs")) {

@@ -42,12 +42,13 @@ if(web_toolchain)
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${wasm_build}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/wasm32-wasi.cmake
-               -DVIEWER_FONT_SOURCE=${PROJECT_BINARY_DIR}/src/cp437_font_data.cpp -DVIEWER_WERROR=${VIEWER_WERROR}
+               -DVIEWER_FONT_SOURCE=${PROJECT_BINARY_DIR}/src/page_fonts_data.cpp
+               -DVIEWER_CODE_PAGE_SOURCE=${PROJECT_BINARY_DIR}/src/code_page_tables.cpp -DVIEWER_WERROR=${VIEWER_WERROR}
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${wasm_build} -j 4
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${wasm_gz}
-    DEPENDS viewer_font  # whose source is the generated font
+    DEPENDS viewer_font viewer_charset  # whose sources include the generated font and code pages
     USES_TERMINAL_BUILD ON)
   set(assets)
   foreach(asset "webPageTemplate:${CMAKE_CURRENT_SOURCE_DIR}/page/page.html"

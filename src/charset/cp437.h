@@ -1,4 +1,5 @@
-// Code page 437: the glyph each byte shows on a PC text screen, as a Unicode code point.
+// Code page 437: the glyph each byte shows on a PC text screen, as a Unicode code point; and UTF-8
+// text as the bytes of a code page (437 unless another is named).
 #pragma once
 
 #include <array>
@@ -9,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/code_page.h"
+
 namespace charset {
 
-extern const std::array<char32_t, 256> cp437;
+extern const std::array<char32_t, 256>& cp437;  // the glyphs of cp437Page()
 
 // The byte whose glyph is `c`, when code page 437 has one.
 std::optional<uint8_t> cp437FromUnicode(char32_t c);
@@ -35,14 +38,14 @@ struct FromUtf8 {
   static constexpr size_t MaxUnmappable = 20;
 };
 
-// The bytes that stand in for a character with no code page 437 form.
+// The bytes that stand in for a character with no form on the code page.
 using StandIn = std::string (*)(char32_t);
 
-// UTF-8 text as code page 437 bytes: a byte-order mark at the start is dropped; a letter followed
+// UTF-8 text as the page's bytes: a byte-order mark at the start is dropped; a letter followed
 // by a combining accent is taken as the precomposed letter; each character becomes the byte whose
 // glyph it is; the control characters (TAB, CR, LF and the rest) stay the bytes they are. A
 // character with no byte is listed, and left out or, given `standIn`, replaced by what it returns.
-FromUtf8 fromUtf8(std::string_view text, StandIn standIn = nullptr);
+FromUtf8 fromUtf8(std::string_view text, StandIn standIn = nullptr, const CodePage& page = cp437Page());
 
 // True when `text` is valid UTF-8 holding at least one character beyond ASCII.
 bool isUtf8BeyondAscii(std::string_view text);

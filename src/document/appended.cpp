@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "document/image.h"
+
 namespace document {
 
 namespace {
 constexpr std::string_view Magic = "VIEWDOC1";
+constexpr std::string_view PageMagic = "VIEWCP";
 
 uint64_t read64(const uint8_t* p) {
   uint64_t value = 0;
@@ -40,6 +43,24 @@ std::optional<std::span<const uint8_t>> findAppendedImage(std::span<const uint8_
   const auto found = parseTrailer(program.last(TrailerSize), program.size());
   if (!found) return std::nullopt;
   return program.subspan(found->offset, found->length);
+}
+
+std::vector<uint8_t> withCodePageMark(std::span<const uint8_t> image, uint16_t codePage) {
+  std::vector<uint8_t> out(image.begin(), image.end());
+  if (codePage == 437) return out;
+  out.insert(out.end(), PageMagic.begin(), PageMagic.end());
+  out.push_back(static_cast<uint8_t>(codePage));
+  out.push_back(static_cast<uint8_t>(codePage >> 8));
+  return out;
+}
+
+std::optional<uint16_t> codePageMark(std::span<const uint8_t> image) {
+  if (image.size() < ExeHeaderSize + CodePageMarkSize) return std::nullopt;
+  const std::optional<uint32_t> size = loadSize(image);
+  if (!size || image.size() != uint64_t{*size} + CodePageMarkSize) return std::nullopt;
+  const auto mark = image.last(CodePageMarkSize);
+  if (!std::equal(PageMagic.begin(), PageMagic.end(), mark.begin())) return std::nullopt;
+  return static_cast<uint16_t>(mark[6] | mark[7] << 8);
 }
 
 std::string viewerMark() {

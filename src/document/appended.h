@@ -1,5 +1,6 @@
 // A document image appended to a native program: image bytes, then a 24-byte trailer
 // at the very end of the file ("VIEWDOC1", the image's file offset and its length, 64-bit LE).
+// The image of a program or a web page may end with its code page's mark.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,15 @@ std::optional<AppendedImage> parseTrailer(std::span<const uint8_t> trailer, uint
 
 // The appended image of a program file, when its trailer is there and consistent.
 std::optional<std::span<const uint8_t>> findAppendedImage(std::span<const uint8_t> program);
+
+// The image with the mark of its code page after the bytes DOS loads: "VIEWCP" and the page's
+// number (16-bit LE). An image reader never reads past the size its header gives, so an older
+// viewer shows such an image as 437; an image without the mark is 437. None is added for 437.
+inline constexpr uint32_t CodePageMarkSize = 8;
+std::vector<uint8_t> withCodePageMark(std::span<const uint8_t> image, uint16_t codePage);
+
+// The code page an image's mark names: the mark must follow the size the header gives exactly.
+std::optional<uint16_t> codePageMark(std::span<const uint8_t> image);
 
 // The mark every viewer program carries in its code, so that a viewer can be told from any other
 // program. Made at run time: the programs that look for it (viewer-pack) never carry it themselves.

@@ -22,6 +22,8 @@ struct DocumentImage {
   uint16_t lineTableAddress = TextBase;
   std::vector<uint8_t> text;        // textLength bytes, then a CR LF guard that is not part of the text
   std::vector<uint16_t> lineTable;  // entry i is the offset of line i from TextBase; the last is textLength
+  // The code page its bytes are shown in: the one a program or page carries, else the one given.
+  uint16_t codePage = 437;
 
   // The byte at a text offset; past the end every read sees a CR, so every reader stops there.
   uint8_t byteAt(uint32_t offset) const { return offset < text.size() ? text[offset] : '\r'; }

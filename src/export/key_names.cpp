@@ -30,7 +30,7 @@ const std::map<std::string, KeyEvent>& namedKeys() {
   return names;
 }
 
-std::optional<KeyEvent> named(std::string_view word) {
+std::optional<KeyEvent> named(std::string_view word, const charset::CodePage& page) {
   const std::string l = lower(word);
   if (auto it = namedKeys().find(l); it != namedKeys().end()) return it->second;
   if (l.size() >= 2 && l[0] == 'f') {
@@ -38,7 +38,7 @@ std::optional<KeyEvent> named(std::string_view word) {
     if (n >= 1 && n <= 10 && std::to_string(n) == l.substr(1)) return KeyEvent{0, static_cast<uint8_t>(0x3A + n)};
   }
   // One character (a UTF-8 one as one key) is the key that types it; an ESC never starts a sequence.
-  if (const keyboard::TypedKey typed = keyboard::typedKey(word); typed.length == word.size()) return typed.key;
+  if (const keyboard::TypedKey typed = keyboard::typedKey(word, page); typed.length == word.size()) return typed.key;
   for (const char* prefix : {"ctrl+", "alt+"}) {
     const std::string p = prefix;
     if (l.size() == p.size() + 1 && l.rfind(p, 0) == 0) {
@@ -53,7 +53,7 @@ std::optional<KeyEvent> named(std::string_view word) {
 
 }  // namespace
 
-KeyNames parseKeyNames(std::string_view text) {
+KeyNames parseKeyNames(std::string_view text, const charset::CodePage& page) {
   KeyNames out;
   size_t i = 0;
   while (i < text.size()) {
@@ -68,7 +68,7 @@ KeyNames parseKeyNames(std::string_view text) {
         return out;
       }
       for (std::string_view typed = text.substr(i + 1, close - i - 1); !typed.empty();) {
-        const keyboard::TypedKey key = keyboard::typedKey(typed);
+        const keyboard::TypedKey key = keyboard::typedKey(typed, page);
         out.keys.push_back(key.key);
         typed.remove_prefix(key.length);
       }
@@ -77,7 +77,7 @@ KeyNames parseKeyNames(std::string_view text) {
     }
     const size_t end = std::min(text.find(' ', i), text.size());
     const std::string_view word = text.substr(i, end - i);
-    const auto key = named(word);
+    const auto key = named(word, page);
     if (!key) {
       out.error = std::string(word);
       return out;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/code_page.h"
 #include "console/console.h"
 
 namespace exports {
@@ -16,8 +17,8 @@ struct KeyNames {
 };
 
 // Names are matched in any letter case; a character beyond ASCII, alone or in quotes, is typed
-// as the terminal types it: its code page 437 byte.
-KeyNames parseKeyNames(std::string_view text);
+// as the terminal types it: its byte on the document's code page.
+KeyNames parseKeyNames(std::string_view text, const charset::CodePage& page = charset::cp437Page());
 
 // One line for a user who gave `names`: why its word names no key, and the names there are;
 // empty when every word names one.

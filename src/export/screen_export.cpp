@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "charset/cp437.h"
+#include "charset/code_page.h"
 #include "vocabulary/colours.h"
 
 namespace exports {
@@ -18,9 +18,9 @@ const uint32_t pcPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000
 
 namespace {
 
-std::string cellGlyph(uint8_t b) {
+std::string cellGlyph(uint8_t b, const charset::CodePage& page) {
   std::string g;
-  charset::appendGlyph(g, b);
+  charset::appendGlyph(g, b, page);
   return g;
 }
 
@@ -42,18 +42,18 @@ std::string escapeHtml(std::string_view text) {
   return out;
 }
 
-std::string exportText(const ScreenModel& screen) {
+std::string exportText(const ScreenModel& screen, const charset::CodePage& page) {
   std::string out;
   for (const auto& row : screen.cells) {
     std::string line;
-    for (const Cell& c : row) line += cellGlyph(c.character);
+    for (const Cell& c : row) line += cellGlyph(c.character, page);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\n";
   }
   return out;
 }
 
-std::string exportAnsi(const ScreenModel& screen) {
+std::string exportAnsi(const ScreenModel& screen, const charset::CodePage& page) {
   std::string out;
   for (const auto& row : screen.cells) {
     int last = -1;
@@ -66,16 +66,16 @@ std::string exportAnsi(const ScreenModel& screen) {
         out += sgr;
         last = c.attribute;
       }
-      out += cellGlyph(c.character);
+      out += cellGlyph(c.character, page);
     }
     out += "\x1b[0m\n";
   }
   return out;
 }
 
-std::string exportHtml(const ScreenModel& screen, const std::string& title) {
+std::string exportHtml(const ScreenModel& screen, const std::string& title, const charset::CodePage& page) {
   std::string shownTitle;  // the header's bytes as the glyphs they show, so no byte of it reaches a terminal raw
-  for (char ch : title) shownTitle += cellGlyph(static_cast<uint8_t>(ch));
+  for (char ch : title) shownTitle += cellGlyph(static_cast<uint8_t>(ch), page);
   std::string out =
       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escapeHtml(shownTitle) +
       "</title>\n<style>pre{font:16px/1 monospace;display:inline-block;margin:0}span{white-space:pre}"
@@ -87,7 +87,7 @@ std::string exportHtml(const ScreenModel& screen, const std::string& title) {
       std::string text;
       int end = c;
       for (; end < Columns && screen.cells[r][end].attribute == a; ++end)
-        text += cellGlyph(screen.cells[r][end].character);
+        text += cellGlyph(screen.cells[r][end].character, page);
       std::snprintf(style, sizeof style, "<span%s style=\"color:#%06X;background:#%06X\">",
                     a & 0x80 ? " class=\"b\"" : "", pcPalette[a & 0x0F], pcPalette[a >> 4 & 7]);
       out += style + escapeHtml(text) + "</span>";

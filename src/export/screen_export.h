@@ -1,5 +1,6 @@
 // A screen as a file: plain text, ANSI escape sequences, an HTML page, or a PNG picture drawn
-// with an 8x16 code page 437 font in the 16 PC colours.
+// with the 8x16 font of the code page in the 16 PC colours; each cell shows its byte's glyph on
+// the page (437 unless another is named).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/code_page.h"
 #include "console/screen_model.h"
 
 namespace exports {
@@ -15,11 +17,16 @@ namespace exports {
 // the one escaping of every HTML page the exports write.
 std::string escapeHtml(std::string_view text);
 
-std::string exportText(const console::ScreenModel& screen);  // UTF-8, trailing blanks of each row dropped
-std::string exportAnsi(const console::ScreenModel& screen);  // for `cat` in a terminal of 16 colours
-// `title` holds code page 437 bytes, such as the header row's; the page shows their glyphs.
-std::string exportHtml(const console::ScreenModel& screen, const std::string& title);
-std::vector<uint8_t> exportPng(const console::ScreenModel& screen);  // 640x400
+// UTF-8, trailing blanks of each row dropped.
+std::string exportText(const console::ScreenModel& screen, const charset::CodePage& page = charset::cp437Page());
+// For `cat` in a terminal of 16 colours.
+std::string exportAnsi(const console::ScreenModel& screen, const charset::CodePage& page = charset::cp437Page());
+// `title` holds the page's bytes, such as the header row's; the page shows their glyphs.
+std::string exportHtml(const console::ScreenModel& screen, const std::string& title,
+                       const charset::CodePage& page = charset::cp437Page());
+// 640x400.
+std::vector<uint8_t> exportPng(const console::ScreenModel& screen,
+                               const charset::CodePage& page = charset::cp437Page());
 
 // The 16 PC colours as 0xRRGGBB.
 extern const uint32_t pcPalette[16];

@@ -4,9 +4,8 @@
 #include <array>
 
 #include "export/deflate_stored.h"
+#include "export/page_font.h"
 #include "export/screen_export.h"
-
-extern const uint8_t cp437Font[256][16];
 
 namespace exports {
 
@@ -45,15 +44,16 @@ std::vector<uint8_t> stored(const std::vector<uint8_t>& raw) {
 
 }  // namespace
 
-std::vector<uint8_t> exportPng(const ScreenModel& screen) {
+std::vector<uint8_t> exportPng(const ScreenModel& screen, const charset::CodePage& page) {
   constexpr int width = Columns * 8, height = Rows * 16, rowBytes = width / 2 + 1;  // a filter byte, 4 bits a pixel
   std::vector<uint8_t> raw(static_cast<size_t>(rowBytes) * height, 0);
   for (int r = 0; r < Rows; ++r)
     for (int c = 0; c < Columns; ++c) {
       const Cell cell = screen.cells[r][c];
       const uint8_t fg = cell.attribute & 0x0F, bg = cell.attribute >> 4 & 7;
+      const uint8_t* glyph = glyphRows(page, cell.character);
       for (int y = 0; y < 16; ++y) {
-        const uint8_t bits = cp437Font[cell.character][y];
+        const uint8_t bits = glyph[y];
         uint8_t* p = &raw[static_cast<size_t>(r * 16 + y) * rowBytes + 1 + static_cast<size_t>(c) * 4];
         for (int x = 0; x < 8; x += 2) {
           const uint8_t left = bits & (0x80 >> x) ? fg : bg, right = bits & (0x40 >> x) ? fg : bg;

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "charset/cp437.h"
+#include "charset/code_page.h"
 #include "charset/utf8.h"
 
 namespace keyboard {
@@ -66,13 +66,13 @@ KeyEvent altKey(uint8_t b) {
   return key(0, plainByte(b).scan);
 }
 
-TypedKey typedKey(std::string_view text) {
+TypedKey typedKey(std::string_view text, const charset::CodePage& page) {
   const uint8_t lead = static_cast<uint8_t>(text[0]);
   if (lead < 0x80) return {plainByte(lead), 1};
   const charset::Utf8Character c = charset::decodeUtf8(text);
   if (c.length == 0) return {plainByte(lead), 1};
-  // A character the PC can type arrives as its code page 437 byte; others as an unknown key.
-  const auto byte = charset::cp437FromUnicode(c.code);
+  // A character the PC can type arrives as its byte on the page; others as an unknown key.
+  const auto byte = charset::byteFor(page, c.code);
   return {byte ? key(*byte, 0) : key(0, 0), c.length};
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "charset/code_page.h"
 #include "console/console.h"
 
 namespace keyboard {
@@ -23,8 +24,8 @@ struct TypedKey {
   size_t length = 1;  // the bytes of `text` it takes
 };
 
-// The first key `text` (not empty) types: a UTF-8 character as the key of its code page 437 byte
-// (character and scan 0 when the code page has none), any other byte as plainByte gives it.
-TypedKey typedKey(std::string_view text);
+// The first key `text` (not empty) types: a UTF-8 character as the key of its byte on the page
+// (character and scan 0 when the page has none), any other byte as plainByte gives it.
+TypedKey typedKey(std::string_view text, const charset::CodePage& page = charset::cp437Page());
 
 }  // namespace keyboard

@@ -1,7 +1,7 @@
 // The extract and export front ends: the viewer run on a virtual console, its screen exported.
 #include "export_command.h"
 
-#include "charset/cp437.h"
+#include "charset/code_page.h"
 #include "console/virtual_console.h"
 #include "export/screen_export.h"
 #include "output/file_layer.h"
@@ -20,6 +20,7 @@ constexpr uint32_t ExportTicks = 20000;
 std::string extractText(const document::DocumentImage& doc, bool utf8) {
   const auto text = doc.textBytes();
   if (!utf8) return std::string(text.begin(), text.end());
+  const charset::CodePage& page = charset::codePageOr437(doc.codePage);
   std::string out;
   out.reserve(text.size() + text.size() / 4);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -28,7 +29,7 @@ std::string extractText(const document::DocumentImage& doc, bool utf8) {
     if (b == '\n' || b == '\t')
       out.push_back(static_cast<char>(b));
     else
-      charset::appendGlyph(out, b);
+      charset::appendGlyph(out, b, page);
   }
   return out;
 }
@@ -39,6 +40,7 @@ std::vector<uint8_t> exportScreen(document::DocumentImage doc, const std::string
   for (size_t i = 0; i < 80; ++i) title += doc.headerBuffer[i] ? static_cast<char>(doc.headerBuffer[i]) : ' ';
   title = title.substr(title.find_first_not_of(' ') == std::string::npos ? 0 : title.find_first_not_of(' '));
   while (!title.empty() && title.back() == ' ') title.pop_back();
+  const charset::CodePage& page = charset::codePageOr437(doc.codePage);
   console::VirtualConsole screen;
   screen.setArrival(console::VirtualConsole::Arrival::AsAsked);
   screen.setEndWhenKeysSpent(true);
@@ -52,11 +54,11 @@ std::vector<uint8_t> exportScreen(document::DocumentImage doc, const std::string
   } catch (const console::ConsoleExhausted&) {  // the keys are spent and the viewer waits: the screen they lead to
   }
   const console::ScreenModel& model = screen.model();
-  if (format == "png") return exports::exportPng(model);
-  const std::string page = format == "txt"    ? exports::exportText(model)
-                           : format == "ansi" ? exports::exportAnsi(model)
-                                              : exports::exportHtml(model, title);
-  return {page.begin(), page.end()};
+  if (format == "png") return exports::exportPng(model, page);
+  const std::string out = format == "txt"    ? exports::exportText(model, page)
+                          : format == "ansi" ? exports::exportAnsi(model, page)
+                                             : exports::exportHtml(model, title, page);
+  return {out.begin(), out.end()};
 }
 
 }  // namespace viewer_main

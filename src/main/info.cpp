@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "charset/code_page.h"
 #include "charset/cp437.h"
+#include "charset/guess.h"
 #include "cli/files.h"
 #include "cli/shown.h"
 #include "load.h"
@@ -43,10 +46,12 @@ void appendJson(std::string& out, std::string_view utf8) {
   out += '"';
 }
 
-// Document bytes as the glyphs the screen shows for them (CR and LF as glyphs too).
-std::string glyphs(std::span<const uint8_t> bytes) {
+// Document bytes as the glyphs the screen shows for them on the document's page (CR and LF as
+// glyphs too).
+std::string glyphs(std::span<const uint8_t> bytes, const document::DocumentImage& doc) {
+  const charset::CodePage& page = charset::codePageOr437(doc.codePage);
   std::string out;
-  for (uint8_t b : bytes) charset::appendGlyph(out, b);
+  for (uint8_t b : bytes) charset::appendGlyph(out, b, page);
   return out;
 }
 
@@ -57,7 +62,7 @@ std::string titleOf(const document::DocumentImage& doc) {
     if (b == 0) b = ' ';  // a NUL cell shows as a blank
   const auto first = std::find_if(shown.begin(), shown.end(), [](uint8_t b) { return b != ' '; });
   const auto last = std::find_if(shown.rbegin(), shown.rend(), [](uint8_t b) { return b != ' '; }).base();
-  return first < last ? glyphs({&*first, static_cast<size_t>(last - first)}) : std::string();
+  return first < last ? glyphs({&*first, static_cast<size_t>(last - first)}, doc) : std::string();
 }
 
 struct Argument {
@@ -114,7 +119,7 @@ Directives directivesOf(const document::DocumentImage& doc) {
       if (!braced && selector == 'X') continue;  // no command: the view only goes home
       const uint32_t from = p;
       while (braced && p < end && doc.byteAt(p) != '}') ++p;
-      argument->push_back({line + 1, glyphs({doc.text.data() + from, p - from})});
+      argument->push_back({line + 1, glyphs({doc.text.data() + from, p - from}, doc)});
       if (braced) ++p;  // the '}'
     }
   }
@@ -250,9 +255,18 @@ InfoRecord describeFile(const std::string& path, int standardInput) {
   appendLines(out, directives.lock);
   out += ",\"release\":";
   appendLines(out, directives.release);
-  // The code-page guess goes here: charset::guessCodePage(doc.textBytes()) names the page and
-  // how sure it is; until it exists every document is given as code page 437, with no guess.
-  out += "},\"codepage\":\"437\",\"codepageGuess\":null";
+  // The page the viewer shows it in (a program's mark, else 437), and the one its bytes suggest;
+  // a text read from UTF-8 named its characters, so there is nothing to guess.
+  out += "},\"codepage\":\"" + std::to_string(doc.codePage) + "\",\"codepageGuess\":";
+  if (loaded.utf8) {
+    out += "null";
+  } else {
+    const charset::CodePageGuess guess = charset::guessCodePage(doc.textBytes());
+    // Two decimals, written by hand: printf's decimal point follows LC_NUMERIC.
+    const long hundredths = std::lround(std::clamp(guess.confidence, 0.0, 1.0) * 100);
+    out += "{\"page\":\"" + std::to_string(guess.page) + "\",\"confidence\":" + std::to_string(hundredths / 100) + "." +
+           std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10) + "}";
+  }
   const std::vector<pack::Finding> findings = pack::checkMarkup({doc.textBytes().begin(), doc.textBytes().end()});
   const auto notes = std::count_if(findings.begin(), findings.end(), [](const pack::Finding& f) { return f.note; });
   out += ",\"findings\":{\"faults\":" + std::to_string(findings.size() - static_cast<size_t>(notes)) +

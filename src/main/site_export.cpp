@@ -34,6 +34,7 @@
 #include "html_text.h"
 #include "image_writer.h"
 #include "info.h"
+#include "load.h"
 #include "sha256.h"
 #include "site_files.h"
 #include "site_index.h"
@@ -75,7 +76,8 @@ Source readSource(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!file.readAt(0, static_cast<size_t>(std::min<uint64_t>(out.size, document::MaxImageFileSize)), bytes))
     return out.error = file.error, out;
-  if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'Z') {
+  const bool appended = !document::startsWithMz(bytes);
+  if (appended) {
     std::vector<uint8_t> last;
     if (out.size < document::TrailerSize) return out;
     if (!file.readAt(out.size - document::TrailerSize, document::TrailerSize, last)) return out.error = file.error, out;
@@ -85,6 +87,7 @@ Source readSource(const std::string& path) {
   }
   document::ReadResult read = document::readImage(bytes, file.name);
   if (read.image) {
+    if (appended) read.image->codePage = markedPage(bytes);  // a program carries its page
     out.doc = std::move(read.image);
     out.image = std::move(bytes);
   }
@@ -205,8 +208,8 @@ Outcome describe(const std::string& path, const Context& context) {
     const auto write = [&](const char* name, std::span<const uint8_t> bytes) { return newFile(at + name, bytes); };
     std::string e = write(ArchivePage, bytesOf(web::documentHtml(doc)));
     if (e.empty() && context.webPage) {
-      const web::Page page =
-          web::documentPage(pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}));
+      const web::Page page = web::documentPage(document::withCodePageMark(
+          pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}), doc.codePage));
       e = page.error.empty() ? write(InteractivePage, bytesOf(page.html)) : path + ": the page: " + page.error;
     }
     if (e.empty()) e = write(Thumbnail, deflatedPng(exportScreen(doc, "png", {})));
@@ -219,7 +222,8 @@ Outcome describe(const std::string& path, const Context& context) {
   }
   return {head + ",\"site\":{\"folder\":" + jsonString(folder) + ",\"title\":" + jsonString(title) +
               ",\"bytes\":" + std::to_string(source.size) + ",\"lines\":" + std::to_string(doc.lineCount - 1) +
-              ",\"codepage\":437,\"sha256\":\"" + hash + "\"},\"info\":" + info.json + "}",
+              ",\"codepage\":" + std::to_string(doc.codePage) + ",\"sha256\":\"" + hash + "\"},\"info\":" + info.json +
+              "}",
           true};
 }
 

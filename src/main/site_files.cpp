@@ -155,10 +155,10 @@ struct Parser {
       ++at;
       if (take('}')) return true;
       do {
-        std::string name;
+        std::string key;
         Json member;
-        if (!string(name) || !take(':') || !value(member, depth + 1)) return false;
-        v.memberNames.push_back(std::move(name));
+        if (!string(key) || !take(':') || !value(member, depth + 1)) return false;
+        v.memberKeys.push_back(std::move(key));
         v.memberValues.push_back(std::move(member));
       } while (take(','));
       return take('}');
@@ -258,8 +258,8 @@ std::string jsonString(std::string_view text) {
 }
 
 const Json* Json::get(std::string_view key) const {
-  for (size_t i = 0; i < memberNames.size(); ++i)
-    if (memberNames[i] == key) return &memberValues[i];
+  for (size_t i = 0; i < memberKeys.size(); ++i)
+    if (memberKeys[i] == key) return &memberValues[i];
   return nullptr;
 }
 

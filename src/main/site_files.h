@@ -33,9 +33,9 @@ struct Json {
   double number = 0;
   bool truth = false;
   std::vector<Json> items;
-  // An object's names and values, side by side: clang with libstdc++ refuses a pair whose type
-  // is not yet complete.
-  std::vector<std::string> memberNames;
+  // An object's members, in order, keys and values apart: clang with libstdc++ refuses a vector
+  // of pairs holding the type being defined.
+  std::vector<std::string> memberKeys;
   std::vector<Json> memberValues;
 
   const Json* get(std::string_view key) const;     // an object's member, or null

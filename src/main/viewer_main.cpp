@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "charset/code_page.h"
+#include "charset/guess.h"
 #include "cli/files.h"
 #include "cli/options.h"
 #include "cli/shown.h"
@@ -41,12 +43,13 @@ namespace viewer_main {
 namespace {
 
 constexpr const char* usage =
-    "usage: viewer [--allow-commands] [--no-mouse] [TEXT OPTIONS] [FILE]\n"
+    "usage: viewer [--allow-commands] [--no-mouse] [--codepage N] [TEXT OPTIONS] [FILE]\n"
     "       viewer --watch [--source TEXT] [--watch-log LOG] [--allow-commands] [--no-mouse]\n"
-    "              [TEXT OPTIONS] FILE\n"
-    "       viewer --extract [--utf8] [-o OUT] [TEXT OPTIONS] [FILE]\n"
-    "       viewer --export txt|ansi|html|png|web [--keys KEYS] [-o OUT] [TEXT OPTIONS] [FILE]\n"
-    "       viewer --export html|txt --all [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "              [--codepage N] [TEXT OPTIONS] FILE\n"
+    "       viewer --extract [--utf8] [--codepage N] [-o OUT] [TEXT OPTIONS] [FILE]\n"
+    "       viewer --export txt|ansi|html|png|web [--keys KEYS] [--codepage N] [-o OUT]\n"
+    "                     [TEXT OPTIONS] [FILE]\n"
+    "       viewer --export html|txt --all [--codepage N] [-o OUT] [TEXT OPTIONS] [FILE]\n"
     "       viewer --info FILE...\n"
     "       viewer --export site [-j N] -o DIR INPUT...\n"
     "       viewer --export site --merge -o DIR SHARD...\n"
@@ -67,8 +70,11 @@ constexpr const char* usage =
     "  --source TEXT     with --watch: FILE is an image made from TEXT; TEXT is watched and shown\n"
     "  --watch-log LOG   with --watch: viewer-pack --check's findings for each version, into LOG\n"
     "  --extract         write the document's text block byte for byte, markup and all (what T\n"
-    "                    writes); with --utf8, as UTF-8 with the code page 437 glyphs, LF line\n"
+    "                    writes); with --utf8, as UTF-8 with the code page's glyphs, LF line\n"
     "                    ends and tabs as tabs\n"
+    "  --codepage N      the code page the document's bytes are shown in: 437, 737, 775, 850, 852,\n"
+    "                    855, 857, 860, 861, 862, 863, 865, 866, 869, or auto (guessed from the\n"
+    "                    bytes); without it, the page a program or page was made with, else 437\n"
     "  --export FORMAT   write the 80x25 screen that KEYS lead to, as txt (UTF-8), ansi, html\n"
     "                    or png, without a terminal; the document's commands are not run\n"
     "  --export web      write one HTML file that shows the document in a browser, offline, with\n"
@@ -84,13 +90,13 @@ constexpr const char* usage =
     "  --keys KEYS       for --export, for example \"PgDn F1 'abc' Enter Ctrl+S\"\n"
     "  -o OUT            for --extract and --export: the file to write (default: standard output)\n"
     "  --info            for each FILE one line of JSON: what it is, its title, lines, anchors,\n"
-    "                    directives, commands and the markup's findings; exit 1 if any FILE is\n"
-    "                    no document\n"
+    "                    directives, commands, code page and the page guessed from its bytes,\n"
+    "                    and the markup's findings; exit 1 if any FILE is no document\n"
     "TEXT OPTIONS, for a FILE that is a text, as viewer-pack takes them (see viewer-pack(1)):\n"
     "  --utf8, --cp437 (the encoding; without either it is found; with --extract, --utf8 is the\n"
     "  output's; --cp437 shows even a file with NUL bytes), --tabs N (default 8, but --extract\n"
     "  keeps tabs), --plain (no markup: every '~' as it stands), --title TEXT. A character with no\n"
-    "  code page 437 form is shown as a stand-in, and counted on standard error after exit.\n"
+    "  form on the code page is shown as a stand-in, and counted on standard error after exit.\n"
     "The markup is described in viewer-markup(5).\n"
     "  --help, --version\n";
 
@@ -118,6 +124,7 @@ constexpr cli::Option options[] = {
     {"--merge", "", 1u << Export},
     {"--utf8", "", All},
     {"--cp437", "", All},
+    {"--codepage", "N", All},
     {"--tabs", "N", All},
     {"--plain", "", All},
     {"--title", "TEXT", All},
@@ -154,6 +161,10 @@ std::string trailerMismatch(const std::string& name) {
 }
 
 }  // namespace
+
+uint16_t markedPage(std::span<const uint8_t> image) {
+  return charset::codePageOr437(document::codePageMark(image).value_or(437)).number;
+}
 
 Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOptions& source,
             const std::optional<std::string>& title, bool findings) {
@@ -222,6 +233,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
   if (appended || document::startsWithMz(bytes)) {
     document::ReadResult read = document::readImage(bytes, name);
     if (!read.image) return {std::nullopt, false, out.id, read.error};
+    if (appended) read.image->codePage = markedPage(bytes);
     out.doc = std::move(read.image);
     out.warnings = std::move(read.warnings);
     out.appended = appended;
@@ -239,11 +251,13 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
   if (text.titleError) return {std::nullopt, true, out.id, text.error, 2};
   if (!text.error.empty()) return {std::nullopt, true, out.id, name + ": " + text.error};
   out.standIns = text.unmappableCount;
+  out.utf8 = text.utf8;
   if (findings) out.findings = pack::findingsOf(name, text, source.plain, pack::checkSize(text.text));
   if (std::string tooBig = pack::checkSize(text.text); !tooBig.empty())
     return {std::nullopt, true, out.id, name + ": " + tooBig};
   document::ReadResult read = document::readImage(pack::buildImage(text.title, text.text), name);
   if (!read.image) return {std::nullopt, true, out.id, read.error};
+  read.image->codePage = text.page->number;
   out.doc = std::move(read.image);
   return out;
 }
@@ -255,7 +269,7 @@ void sayAfterwards(const cli::Io& io, const Loaded& loaded, size_t skippedComman
   if (loaded.standIns)
     cli::say(io, "viewer",
              "replaced " + std::to_string(loaded.standIns) + (loaded.standIns == 1 ? " character" : " characters") +
-                 " not in code page 437 (see viewer-pack --check)");
+                 " not in code page " + std::to_string(loaded.doc->codePage) + " (see viewer-pack --check)");
   if (skippedCommands)
     cli::say(io, "viewer",
              skippedCommands == 1 ? "1 command of the document was not run; --allow-commands runs it"
@@ -272,6 +286,7 @@ Loaded ownImage() {
   if (!own.image) return out;
   document::ReadResult read = document::readImage(*own.image, own.name);
   if (!read.image) return {std::nullopt, false, {}, read.error};
+  read.image->codePage = markedPage(*own.image);
   out.doc = std::move(read.image);
   return out;
 }
@@ -299,6 +314,7 @@ struct Watching {
   pack::SourceOptions source;
   std::optional<std::string> title;
   std::vector<cli::FileId> inputs{};  // FILE and TEXT, which the log must never replace
+  uint16_t codePage = 437;            // the terminal shows every version in the page the first had
   FileWatch watch;
 
   // Each finding, or the reason the text cannot be shown, one line each as --check writes them.
@@ -317,6 +333,7 @@ struct Watching {
     Loaded again = load(path, io, source, title, true);
     writeLog(again);
     if (!again.error.empty()) return {std::nullopt, std::nullopt, again.error};
+    again.doc->codePage = codePage;
     return {std::move(again.doc), again.id, {}};
   }
 };
@@ -380,7 +397,7 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   if (arguments.operands.size() > 1)
     return fail(io, "more than one file: " + arguments.operands[0] + " and " + arguments.operands[1], 2);
   if (arguments.has("-o") && arguments.value("-o").empty()) return fail(io, "-o: an empty file name", 2);
-  const exports::KeyNames keys = exports::parseKeyNames(arguments.value("--keys"));
+  exports::KeyNames keys = exports::parseKeyNames(arguments.value("--keys"));
   if (!keys.error.empty()) return fail(io, "--keys: " + exports::keyNamesError(keys), 2);
   const bool haveFile = !arguments.operands.empty();
   const std::string file = haveFile ? arguments.operands[0] : "";
@@ -411,6 +428,12 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
                         (haveFile ? file + " is a document image" : "the document shown is an image") + " (see --help)",
                     2);
   const cli::FileId* input = haveFile && file != "-" ? &loaded.id : nullptr;
+  // A text was read in the page asked for; an image's bytes are shown in it, or in the one guessed.
+  if (!loaded.text && arguments.has("--codepage"))
+    loaded.doc->codePage =
+        source.guessPage ? charset::guessCodePage(loaded.doc->textBytes()).page : source.page->number;
+  const charset::CodePage& codePage = charset::codePageOr437(loaded.doc->codePage);
+  if (codePage.number != 437) keys = exports::parseKeyNames(arguments.value("--keys"), codePage);  // typed as its bytes
 
   // Said once the document is written or shown; a failure has its one line alone.
   const auto afterwards = [&](int status, size_t skippedCommands = 0) {
@@ -430,7 +453,9 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   if (mode == Export && format == "web") {
     const document::DocumentImage& doc = *loaded.doc;
     const web::Page page = web::documentPage(
-        pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}), keys.keys);
+        document::withCodePageMark(pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}),
+                                   doc.codePage),
+        keys.keys);
     if (!page.error.empty()) return fail(io, "--export web: " + page.error, 1);
     return afterwards(emit(io, arguments.value("-o"), bytesOf(page.html), input));
   }
@@ -446,14 +471,15 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   watching.log = arguments.value("--watch-log");
   watching.source = source;
   watching.title = title;
+  watching.codePage = codePage.number;
   if (watch) {
     if (std::string e = startWatching(watching, arguments, file, loaded, io); !e.empty()) return fail(io, e, 1);
     viewerOptions.reload = [&watching, &io] { return watching.reload(io); };
   }
   // Keys come from the terminal even when the document came through standard input: the console
   // then opens /dev/tty for them, or says why it cannot.
-  terminal::TerminalConsole terminal(
-      terminal::TerminalOptions{.mouse = !arguments.has("--no-mouse"), .input = io.in, .output = io.out});
+  terminal::TerminalConsole terminal(terminal::TerminalOptions{
+      .mouse = !arguments.has("--no-mouse"), .input = io.in, .output = io.out, .page = &codePage});
   terminal.setWakeSource(watching.watch.fd());
   viewer::Viewer viewer(terminal, std::move(*loaded.doc), viewerOptions);
   const int status = viewer.run();

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "charset/cp437.h"
+#include "charset/code_page.h"
 
 namespace output {
 
@@ -90,13 +90,14 @@ bool writeDevice(std::span<const uint8_t> text, const NameTarget& target, FileLa
 }  // namespace
 
 bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files,
-               std::span<const vocab::FileId> untouchable, const StopWaiting& stopWaiting) {
+               std::span<const vocab::FileId> untouchable, const StopWaiting& stopWaiting,
+               const charset::CodePage& page) {
   switch (deviceName(name)) {
     case Device::nul: return true;
-    case Device::lpt1: return files.spool("", charset::toUtf8(text), stopWaiting);
+    case Device::lpt1: return files.spool("", charset::toUtf8(text, page), stopWaiting);
     case Device::lpt2: {
       const char* destination = std::getenv("LPT2");
-      return files.spool(destination ? destination : "", charset::toUtf8(text), stopWaiting);
+      return files.spool(destination ? destination : "", charset::toUtf8(text, page), stopWaiting);
     }
     case Device::none: break;
   }
@@ -130,7 +131,8 @@ void writeDocument(frame::Screen& screen, console::Console& keyboard, const docu
     if (key->character == vocab::character::Esc || key->character == 'q' || key->character == 'Q') keyboard.readKey();
     return true;
   };
-  if (!writeText(doc.textBytes(), outputNameField.text(), files, untouchable, stopWaiting))
+  if (!writeText(doc.textBytes(), outputNameField.text(), files, untouchable, stopWaiting,
+                 charset::codePageOr437(doc.codePage)))
     screen.bell();  // the only sign of a failure: the user is not left to think it worked
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "charset/code_page.h"
 #include "document/image.h"
 #include "frame/screen.h"
 #include "input/field_editor.h"
@@ -16,9 +17,10 @@ namespace output {
 // Writes the text to `name` as the PC did, printer names going to the spooler; false when
 // the name was refused or not every byte could be written. A name for one of `untouchable` (the
 // file being shown) or for the running program's own file is refused. The spooler's wait ends
-// when `stopWaiting` says so.
+// when `stopWaiting` says so; it gets the text as UTF-8, each byte its glyph on the page.
 bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files,
-               std::span<const vocab::FileId> untouchable = {}, const StopWaiting& stopWaiting = {});
+               std::span<const vocab::FileId> untouchable = {}, const StopWaiting& stopWaiting = {},
+               const charset::CodePage& page = charset::cp437Page());
 
 // The prompt on rows 2-5, the name in the field at row 5 column 9, then the write.
 void writeDocument(frame::Screen& screen, console::Console& keyboard, const document::DocumentImage& doc,

@@ -1,7 +1,6 @@
 // The tables of CellStyle, made once for the terminal and the locale.
 #include "terminal/cell_style.h"
 
-#include "charset/cp437.h"
 #include "terminal/frame_diff.h"
 #include "terminal/glyph_fallback.h"
 #include "vocabulary/colours.h"
@@ -50,12 +49,16 @@ CellStyle::CellStyle(const StyleOptions& o, const Sequences& seq) {
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
     if (o.unicodeGlyphs || (byte >= 0x20 && byte < 0x7F)) {
-      glyphs_[byte] = {charset::cp437[byte], {}};
+      glyphs_[byte] = {o.page->glyphs[byte], {}};
       continue;
     }
     // No Unicode here, or glyphs that would take two columns: line drawing in a locale without
-    // UTF-8 where the terminal has the form, else the closest ASCII character.
-    const Fallback f = glyphFallback(byte);
+    // UTF-8 where the terminal has the form, else the closest ASCII character. Another page's
+    // glyph has the fallback of the same glyph on 437, or '?' where 437 lacks it.
+    const auto same = charset::byteFor(charset::cp437Page(), o.page->glyphs[byte]);
+    const Fallback f = byte < 0x80 || o.page == &charset::cp437Page() ? glyphFallback(byte)
+                       : same                                         ? glyphFallback(*same)
+                                                                      : Fallback{'?', LineDrawing::none};
     const char l = o.utf8Locale ? 0 : letter(f.drawn);
     if (l && seq.lineDrawing(l) && !seq.caps().smacs.empty())
       glyphs_[byte] = {static_cast<char32_t>(l), {DefaultColour, DefaultColour, attr::LineDrawing}};

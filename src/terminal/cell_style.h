@@ -1,10 +1,12 @@
-// How a PC cell looks on this terminal: its code page 437 glyph as Unicode, the terminal's line
-// drawing or ASCII, and its attribute as colours or, on a monochrome terminal, as renditions.
+// How a PC cell looks on this terminal: its glyph on the document's code page as Unicode, the
+// terminal's line drawing or ASCII, and its attribute as colours or, on a monochrome terminal, as
+// renditions.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "charset/code_page.h"
 #include "terminal/frame.h"
 
 namespace terminal {
@@ -16,6 +18,7 @@ struct StyleOptions {
   int colors = 8, pairs = 64;
   bool utf8Locale = true;
   bool unicodeGlyphs = true;  // a UTF-8 locale on a terminal that draws every glyph one column wide
+  const charset::CodePage* page = &charset::cp437Page();
 };
 
 class CellStyle {

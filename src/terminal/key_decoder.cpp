@@ -180,19 +180,19 @@ DecodedKey decodeCsi(std::string_view in, bool complete) {
   return {std::nullopt, complete ? in.size() : 0};
 }
 
-DecodedKey decodeUtf8(std::string_view in, bool complete) {
+DecodedKey decodeUtf8(std::string_view in, bool complete, const charset::CodePage& page) {
   // The first bytes of a character wait for the rest, unless no more are coming soon.
   if (!complete && in.size() < charset::utf8Length(static_cast<uint8_t>(in[0]))) return {};
-  const keyboard::TypedKey typed = keyboard::typedKey(in);
+  const keyboard::TypedKey typed = keyboard::typedKey(in, page);
   return {typed.key, typed.length};
 }
 
 }  // namespace
 
-DecodedKey decodeKey(std::string_view in, bool complete) {
+DecodedKey decodeKey(std::string_view in, bool complete, const charset::CodePage& page) {
   if (in.empty()) return {};
   const uint8_t first = static_cast<uint8_t>(in[0]);
-  if (first >= 0x80) return decodeUtf8(in, complete);
+  if (first >= 0x80) return decodeUtf8(in, complete, page);
   if (first != 0x1B) return {plainByte(first), 1};
   if (in.size() == 1) return {complete ? std::optional(plainByte(0x1B)) : std::nullopt, complete ? 1u : 0u};
   const uint8_t second = static_cast<uint8_t>(in[1]);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "charset/code_page.h"
 #include "console/console.h"
 
 namespace terminal {
@@ -34,7 +35,7 @@ struct DecodedKey {
 };
 
 // Decodes the first key in `input`. With `complete`, no more bytes are coming soon, so a
-// prefix is decided now: a lone ESC is the Esc key.
-DecodedKey decodeKey(std::string_view input, bool complete);
+// prefix is decided now: a lone ESC is the Esc key. A typed character is its byte on the page.
+DecodedKey decodeKey(std::string_view input, bool complete, const charset::CodePage& page = charset::cp437Page());
 
 }  // namespace terminal

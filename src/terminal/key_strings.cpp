@@ -49,9 +49,9 @@ KeyStrings::KeyStrings(const std::vector<std::pair<std::string, std::string>>& s
                    [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
 }
 
-DecodedKey KeyStrings::decode(std::string_view input, bool complete) const {
+DecodedKey KeyStrings::decode(std::string_view input, bool complete, const charset::CodePage& page) const {
   if (input.empty()) return {};
-  const DecodedKey builtIn = decodeKey(input, complete);
+  const DecodedKey builtIn = decodeKey(input, complete, page);
   bool waits = false;
   for (const auto& [bytes, key] : strings_) {
     if (input.starts_with(bytes)) {

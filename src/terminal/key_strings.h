@@ -30,8 +30,8 @@ class KeyStrings {
 
   // The first key in `input`: the longest terminfo string it starts with, unless the built-in
   // decoding reads a longer sequence there; else the built-in decoding. Without `complete`, a
-  // beginning of a terminfo string waits for the rest.
-  DecodedKey decode(std::string_view input, bool complete) const;
+  // beginning of a terminfo string waits for the rest. A typed character is its byte on the page.
+  DecodedKey decode(std::string_view input, bool complete, const charset::CodePage& page = charset::cp437Page()) const;
 
  private:
   std::vector<std::pair<std::string, KeyEvent>> strings_;  // longest first

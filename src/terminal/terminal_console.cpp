@@ -208,6 +208,7 @@ void TerminalConsole::start() {
   styleOptions_.colors = caps_.colors;
   styleOptions_.pairs = caps_.pairs;
   styleOptions_.unicodeGlyphs = styleOptions_.utf8Locale;
+  styleOptions_.page = options_.page;
   style_ = CellStyle(styleOptions_, *seq_);
   mouse_ = options_.mouse && (caps_.xtermLike || !caps_.kmous.empty());
   titleStack_ = caps_.titleStack;
@@ -341,7 +342,7 @@ void TerminalConsole::showTitle() {
   std::string title;
   for (const console::Cell& cell : model_.cells[0]) {
     if (styleOptions_.utf8Locale)
-      charset::appendUtf8(title, cell.character == 0 ? U' ' : charset::cp437[cell.character]);
+      charset::appendUtf8(title, cell.character == 0 ? U' ' : options_.page->glyphs[cell.character]);
     else
       title += glyphFallback(cell.character).ascii;  // printable ASCII only
   }
@@ -554,7 +555,7 @@ void TerminalConsole::waitForInput(int timeoutMs) {
 // Decodes what has arrived; false when a prefix waits for the rest of its sequence.
 bool TerminalConsole::decodePending(bool complete) {
   while (!pending_.empty()) {
-    const DecodedKey decoded = keyStrings_.decode(pending_, complete);
+    const DecodedKey decoded = keyStrings_.decode(pending_, complete, *options_.page);
     if (decoded.consumed == 0) return false;
     trace_.decoded(std::string_view(pending_).substr(0, decoded.consumed), decoded);
     if (decoded.mode && decoded.mode->mode == SynchronizedMode) {

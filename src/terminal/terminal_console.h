@@ -32,6 +32,7 @@ struct TerminalOptions {
   bool mouse = true;  // report the wheel; false leaves the mouse to the terminal
   int input = STDIN_FILENO;
   int output = STDOUT_FILENO;
+  const charset::CodePage* page = &charset::cp437Page();  // the document's: the glyphs shown and typed
 };
 
 class TerminalConsole : public console::ModelConsole {

@@ -80,4 +80,21 @@ wait_for "readme"
 expect_eq "$(row 1)" "see ~/config and ~1Ethis" "--plain shows every ~"
 keys Escape
 wait_exit >/dev/null
+# A Russian text in code page 866: the program made with it shows Cyrillic by itself, through a
+# pipe and on the screen; its DOS image needs --codepage, and without it shows 437's glyphs.
+printf 'Привет, мир\n' >"$WORK/russian.txt"
+"$BUILD/viewer-pack" -q --codepage 866 --native -o "$WORK/russian" "$WORK/russian.txt" || fail "packing in 866"
+"$BUILD/viewer-pack" -q --codepage 866 -o "$WORK/russian.exe" "$WORK/russian.txt" || fail "packing in 866"
+expect_eq "$("$WORK/russian" | head -1)" "Привет, мир" "a program keeps its code page"
+expect_eq "$("$BUILD/viewer" "$WORK/russian.exe" | head -1)" "Åα¿óÑΓ, ¼¿α" "a DOS image shows as 437"
+start 80 25 "$WORK/russian"
+wait_for "Привет"
+expect_eq "$(row 1)" "Привет, мир" "the program on the screen"
+keys Escape
+wait_exit >/dev/null
+start 80 25 "$BUILD/viewer" --codepage 866 "$WORK/russian.exe"
+wait_for "Привет"
+expect_eq "$(row 1)" "Привет, мир" "--codepage 866 on the screen"
+keys Escape
+wait_exit >/dev/null
 pass

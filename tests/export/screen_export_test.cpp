@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <map>
+
 #include "export/key_names.h"
+#include "export/page_font.h"
 #include "support/export_check.h"
 #include "support/test_document.h"
 
@@ -81,6 +85,29 @@ TEST(ScreenExport, Png) {
   for (int y = 16; y < 32; ++y)
     for (int x = 11 * 8; x < 12 * 8; ++x) lit += pixel(x, y) == 0xFFFF55u;
   EXPECT_GT(lit, 4);
+}
+
+// A character looks the same on every page that has it: the glyph comes from the character, so a
+// box or an accented letter is drawn pixel for pixel alike on 437, 850 and 866.
+TEST(ScreenExport, EveryPageDrawsACharacterAsEveryOtherDoes) {
+  std::map<char32_t, const uint8_t*> first;
+  int shared = 0;
+  for (const charset::CodePage& page : charset::codePages())
+    for (int b = 1; b < 256; ++b) {
+      const uint8_t* rows = exports::glyphRows(page, static_cast<uint8_t>(b));
+      const auto [it, added] = first.emplace(page.glyphs[b], rows);
+      if (!added) {
+        ++shared;
+        EXPECT_TRUE(std::equal(rows, rows + 16, it->second)) << page.number << " byte " << b;
+      }
+    }
+  EXPECT_GT(shared, 13 * 200);  // ASCII and the boxes at least
+  // Cyrillic and Greek letters have shapes of their own, not a stand-in's.
+  const uint8_t* a = exports::glyphRows(*charset::findCodePage(866), 0xA4);  // д
+  const uint8_t* omega = exports::glyphRows(*charset::findCodePage(737), 0xE0);
+  const uint8_t* question = exports::glyphRows(charset::cp437Page(), '?');
+  EXPECT_FALSE(std::equal(a, a + 16, question));
+  EXPECT_FALSE(std::equal(omega, omega + 16, question));
 }
 
 TEST(KeyNames, Parsing) {

@@ -3,12 +3,14 @@
 // text its bytes show (control characters as themselves or as their glyphs, a letter and its
 // combining accent as the accented letter, a byte-order mark at the start dropped, characters
 // without a byte listed and left out), so nothing that is not shortest-form UTF-8 gets through;
-// a refusal is one line of valid UTF-8 without controls.
+// a refusal is one line of valid UTF-8 without controls. On the other code pages (the page picked
+// by the first byte) the glyphs come back as the same glyphs, and the guess names a page.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "charset/cp437.h"
+#include "charset/guess.h"
 #include "support/export_check.h"
 
 namespace {
@@ -60,6 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read.error.rfind("line ", 0) != 0) fault("a refusal that does not name its line");
     const std::string bad = testing_support::exportFault("txt", read.error + "\n");
     if (!bad.empty() || read.error.find('\n') != std::string::npos) fault("a refusal that is not one clean line");
+  }
+  if (size > 0) {
+    const auto pages = charset::codePages();
+    const charset::CodePage& page = pages[data[0] % pages.size()];
+    const charset::FromUtf8 again = charset::fromUtf8(charset::toUtf8(bytes, page), nullptr, page);
+    if (!again.error.empty()) fault("the glyphs of bytes on a page were refused");
+    size_t j = 0;
+    for (uint8_t b : bytes) {
+      if (page.glyphs[b] == 0xFFFD) continue;  // unassigned: listed, left out
+      if (j >= again.bytes.size() || page.glyphs[again.bytes[j++]] != page.glyphs[b])
+        fault("the glyphs of bytes on a page read back as other glyphs");
+    }
+    const charset::CodePageGuess guess = charset::guessCodePage(bytes);
+    if (!charset::findCodePage(guess.page) || !(guess.confidence >= 0 && guess.confidence <= 1))
+      fault("a guess outside the pages or the range of confidence");
   }
   return 0;
 }

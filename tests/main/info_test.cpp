@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "charset/code_page.h"
+#include "charset/cp437.h"
 #include "document/appended.h"
 #include "image_writer.h"
 #include "source_text.h"
@@ -196,7 +198,62 @@ TEST(Info, WhatTheMarkupHolds) {
   // The checker's findings: the command is a note; the lock and command on the top page are faults.
   EXPECT_EQ(info["findings"]["notes"].number, 1);
   EXPECT_GE(info["findings"]["faults"].number, 1);
-  EXPECT_EQ(info["codepageGuess"].type, JsonValue::Type::null);
+  // Nothing beyond ASCII in the text: the guess is 437, and says nothing.
+  EXPECT_EQ(info["codepageGuess"].keys(), (std::vector<std::string>{"page", "confidence"}));
+  EXPECT_EQ(info["codepageGuess"]["page"].string, "437");
+  EXPECT_EQ(info["codepageGuess"]["confidence"].number, 0);
+}
+
+// A program carries its page and is described in it; a DOS image cannot, so it is 437 with the
+// page its letters suggest beside it; a page this viewer lacks is 437.
+TEST(Info, TheCodePageAndItsGuess) {
+  Scratch scratch;
+  const charset::CodePage& cp866 = *charset::findCodePage(866);
+  const auto bytes = [&](const std::string& utf8) {
+    const charset::FromUtf8 converted = charset::fromUtf8(utf8, nullptr, cp866);
+    return std::string(converted.bytes.begin(), converted.bytes.end());
+  };
+  const std::string image =
+      imageOf(bytes("Съешь же ещё этих мягких французских булок, да выпей чаю.\n~/H{Письмо}\n"), bytes("Письмо"));
+  writeFile(scratch.path("russian.exe"), image);
+  const auto program = [&](const std::string& name, uint16_t page) {
+    const std::vector<uint8_t> marked =
+        document::withCodePageMark(std::vector<uint8_t>(image.begin(), image.end()), page);
+    const std::string code =
+        "\x7f"
+        "ELF code\n";
+    const auto trailer = document::makeTrailer(code.size(), marked.size());
+    writeFile(scratch.path(name),
+              code + std::string(marked.begin(), marked.end()) + std::string(trailer.begin(), trailer.end()));
+  };
+  program("russian", 866);
+  program("unknown", 1252);
+
+  struct Case {
+    std::string file, codepage, title, header;
+  };
+  const Case cases[] = {
+      {"russian.exe", "437", "\u00C5\u00BF\u00DF\u221E\u00BC\u00AB", "\u00C5\u00BF\u00DF\u221E\u00BC\u00AB"},
+      {"russian", "866", "Письмо", "Письмо"},
+      {"unknown", "437", "\u00C5\u00BF\u00DF\u221E\u00BC\u00AB", "\u00C5\u00BF\u00DF\u221E\u00BC\u00AB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const JsonValue info = parsed(viewer_main::describeFile(scratch.path(c.file)).json);
+    EXPECT_EQ(info["codepage"].string, c.codepage);
+    EXPECT_EQ(info["title"].string, c.title);
+    ASSERT_EQ(info["header"].items.size(), 1u);
+    EXPECT_EQ(info["header"].items[0]["text"].string, c.header);
+    // The guess reads the bytes alone, whatever the mark says.
+    EXPECT_EQ(info["codepageGuess"]["page"].string, "866");
+    EXPECT_GT(info["codepageGuess"]["confidence"].number, 0.5);
+    EXPECT_LE(info["codepageGuess"]["confidence"].number, 1);
+  }
+  // A UTF-8 text names its characters: the viewer shows it in 437, with nothing to guess.
+  writeFile(scratch.path("russian.txt"), "Съешь же ещё этих мягких французских булок\n");
+  const JsonValue text = parsed(viewer_main::describeFile(scratch.path("russian.txt")).json);
+  EXPECT_EQ(text["codepage"].string, "437");
+  EXPECT_EQ(text["codepageGuess"].type, JsonValue::Type::null);
 }
 
 TEST(Info, ExitStatusAndUsage) {

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <set>
 
+#include "charset/code_page.h"
+#include "charset/cp437.h"
 #include "document/appended.h"
 #include "image_writer.h"
 #include "site_files.h"
@@ -232,6 +234,32 @@ TEST(SiteExport, EveryInputRecordedAndEveryDocumentPaged) {
   const std::string search = readAll(c.out("search.js"));
   for (const char* word : {"zebra", "quagga", "okapi"}) EXPECT_NE(search.find(word), std::string::npos) << word;
   EXPECT_EQ(search.find("outside"), std::string::npos);
+}
+
+// A program carries its code page into the site: the manifest and the index name it, and the
+// archive page shows the text in it; a DOS image, which cannot carry one, is 437.
+TEST(SiteExport, AProgramsCodePage) {
+  Scratch scratch;
+  const charset::FromUtf8 russian = charset::fromUtf8("Письмо о булках\n", nullptr, *charset::findCodePage(866));
+  const std::string image = imageOf(std::string(russian.bytes.begin(), russian.bytes.end()), "Letter");
+  put(scratch.path("in/LETTER.EXE"), image);
+  const std::vector<uint8_t> marked = document::withCodePageMark(std::vector<uint8_t>(image.begin(), image.end()), 866);
+  const std::string code =
+      "\x7f"
+      "ELF code";
+  const auto trailer = document::makeTrailer(code.size(), marked.size());
+  put(scratch.path("in/letter"),
+      code + std::string(marked.begin(), marked.end()) + std::string(trailer.begin(), trailer.end()));
+  ASSERT_EQ(viewer({"--export", "site", "-o", scratch.path("site"), scratch.path("in")}).status, 0);
+  const auto all = records(scratch.path("site"));
+  for (const auto& [name, page] : {std::pair<std::string, unsigned>{"LETTER.EXE", 437}, {"letter", 866}}) {
+    const auto* r = recordOf(all, scratch.path("in/" + name));
+    ASSERT_TRUE(r && r->get("site")) << name;
+    EXPECT_EQ(r->get("site")->count("codepage"), page) << name;
+    const std::string archive = readAll(scratch.path("site/" + r->get("site")->string("folder") + "/archive.html"));
+    EXPECT_EQ(archive.find("Письмо") != std::string::npos, page == 866) << name;
+  }
+  EXPECT_NE(readAll(scratch.path("site/index.html")).find("data-codepage=\"866\""), std::string::npos);
 }
 
 TEST(SiteExport, ASecondRunRedoesOnlyWhatChanged) {

@@ -46,7 +46,8 @@ struct Result {
 
 class Harness {
  public:
-  Harness(const char* term, bool noColor, int rows = 25) : term_(term), noColor_(noColor), rows_(rows) {}
+  Harness(const char* term, bool noColor, int rows = 25, const charset::CodePage& page = charset::cp437Page())
+      : term_(term), noColor_(noColor), rows_(rows), page_(page) {}
   std::string title;   // the window title the terminal was given
   std::string output;  // every byte the console wrote
   // A terminal that has synchronized output: the console's question (DECRQM) is answered here,
@@ -85,7 +86,7 @@ class Harness {
         },
         this);
 
-    terminal::TerminalConsole terminal({.mouse = true, .input = slave, .output = slave});
+    terminal::TerminalConsole terminal({.mouse = true, .input = slave, .output = slave, .page = &page_});
     terminal.onShown = [&] {
       std::unique_lock lock(mutex_);
       snapshot_ = *terminal.framebuffer();
@@ -169,7 +170,7 @@ class Harness {
         VTermScreenCell got{};
         vterm_screen_get_cell(vscreen, {r, c}, &got);
         const int fg = want.attribute & 0x0F, bg = (want.attribute >> 4) & 7;
-        char32_t glyph = charset::cp437[want.character];
+        char32_t glyph = page_.glyphs[want.character];
         bool expectBold = false, expectReverse = false, expectUnderline = false;
         int expectFg = -1, expectBg = -1;  // -1: not checked
         if (noColor_) {
@@ -215,6 +216,7 @@ class Harness {
   int master_ = -1;
   bool noColor_;
   int rows_;
+  const charset::CodePage& page_;  // the document's: the glyph each cell must show
   std::mutex mutex_;
   std::condition_variable changed_;
   ScreenModel snapshot_;
@@ -309,6 +311,18 @@ TEST(TerminalFidelity, TwentyFourRows) {
   }
 }
 TEST(TerminalFidelity, EightColourXterm) { runAll("xterm", false); }
+
+// Every byte of every code page shows as its glyph on that page: Cyrillic on 866, Greek on 737.
+TEST(TerminalFidelity, EveryCodePage) {
+  const Scenario scenario = scenarios().front();
+  ASSERT_EQ(scenario.name, "every byte");
+  for (const charset::CodePage& page : charset::codePages()) {
+    Harness harness("xterm-256color", false, 25, page);
+    const Result result = harness.run(scenario);
+    EXPECT_GT(result.comparisons, 0) << page.number;
+    for (const auto& d : result.divergences) ADD_FAILURE() << "code page " << page.number << ": " << d;
+  }
+}
 TEST(TerminalFidelity, Monochrome) { runAll("xterm-256color", true); }
 
 }  // namespace

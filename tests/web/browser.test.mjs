@@ -55,6 +55,25 @@ const waiting = join(work, 'waiting.txt');
 writeFileSync(waiting, 'line one\nPress a key ~/W\nline three\n');
 pages.waited = join(work, 'waited.html');
 run('viewer', ['--export', 'web', '--keys', 'Space Esc', '-o', pages.waited, waiting]);
+// Texts in other code pages: each page carries its code page, the DOS image gets it from --codepage.
+const codePageTexts = [
+  ['russian', '866', 'Съешь же ещё этих мягких французских булок, да выпей чаю. ЁЖ ЩУКА'],
+  ['greek', '737', 'Ξεσκεπάζω την ψυχοφθόρα βδελυγμία. ΆΈΉΊΌΎΏ ϊϋ'],
+  ['polish', '852', 'Zażółć gęślą jaźń. Pchnąć w tę łódź jeża. ŁÓDŹ ŚĆ'],
+];
+const codePageImages = {};
+for (const [name, codePage, line] of codePageTexts) {
+  const text = join(work, name + '.txt');
+  writeFileSync(text, `~1F${line}\n┌─┐ the boxes of every page\n`);
+  codePageImages[name] = join(work, name + '.exe');
+  run('viewer-pack', ['--codepage', codePage, '-q', '--title', line.slice(0, 12), '-o', codePageImages[name], text]);
+  pages[name] = join(work, name + '.html');
+  if (name === 'russian') {  // a page made from the DOS image and its --codepage, the others straight from the text
+    run('viewer', ['--codepage', codePage, '--export', 'web', '-o', pages[name], codePageImages[name]]);
+  } else {
+    run('viewer-pack', ['--codepage', codePage, '--web', '--title', line.slice(0, 12), '-o', pages[name], text]);
+  }
+}
 const archives = {};
 for (const [name, image] of [['fixture', fixture], ['tour', tour]]) {
   archives[name] = join(work, name + '-all.html');
@@ -122,6 +141,24 @@ async function sameScreen(name, image, groups) {
   return {expected, shown};
 }
 
+// The pixels of the canvas that differ from the PNG export's, and the PNG's size.
+async function canvasAgainstPng(png) {
+  return page.evaluate(async (pngBase64) => {
+    window.viewer.freeze({blinkOn: true});  // the PNG shows blinking text lit and no cursor
+    const canvas = document.getElementById('screen');
+    const drawn = canvas.getContext('2d').getImageData(0, 0, 640, 400).data;
+    const bytes = Uint8Array.from(atob(pngBase64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+    const reference = new OffscreenCanvas(640, 400).getContext('2d');
+    reference.drawImage(bitmap, 0, 0);
+    const wanted = reference.getImageData(0, 0, 640, 400).data;
+    window.viewer.freeze(null);
+    let count = 0;
+    for (let i = 0; i < wanted.length; ++i) if (wanted[i] !== drawn[i]) ++count;
+    return {count, width: bitmap.width, height: bitmap.height};
+  }, png.toString('base64'));
+}
+
 describe('the page and the virtual console, cell for cell', () => {
   const cases = [
     ['tour: the first screen', 'tour', []],
@@ -176,21 +213,18 @@ describe('the page in the browser', () => {
       const groups = keys ? ['0:' + keys] : [];
       const {keys: pressed} = nativeScreen(image, groups);
       await pageScreen(name, pressed);
-      const differences = await page.evaluate(async (pngBase64) => {
-        window.viewer.freeze({blinkOn: true});  // the PNG shows blinking text lit and no cursor
-        const canvas = document.getElementById('screen');
-        const drawn = canvas.getContext('2d').getImageData(0, 0, 640, 400).data;
-        const bytes = Uint8Array.from(atob(pngBase64), (c) => c.charCodeAt(0));
-        const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
-        const reference = new OffscreenCanvas(640, 400).getContext('2d');
-        reference.drawImage(bitmap, 0, 0);
-        const wanted = reference.getImageData(0, 0, 640, 400).data;
-        window.viewer.freeze(null);
-        let count = 0;
-        for (let i = 0; i < wanted.length; ++i) if (wanted[i] !== drawn[i]) ++count;
-        return {count, width: bitmap.width, height: bitmap.height};
-      }, png.toString('base64'));
-      assert.deepEqual(differences, {count: 0, width: 640, height: 400}, `${name} after "${keys}"`);
+      assert.deepEqual(await canvasAgainstPng(png), {count: 0, width: 640, height: 400}, `${name} after "${keys}"`);
+    }
+  });
+
+  test('a page in another code page draws its glyphs as the PNG export does, and names them in text', async () => {
+    for (const [name, codePage, line] of codePageTexts) {
+      const png = run('viewer', ['--codepage', codePage, '--export', 'png', codePageImages[name]]);
+      await pageScreen(name, []);
+      assert.equal((await canvasAgainstPng(png)).count, 0, `${name}: pixels that differ from the PNG export`);
+      const text = await page.evaluate(() => document.body.innerText);
+      assert.ok(text.includes(line), `${name}: the screen's text beside the canvas`);
+      assert.equal(await page.title(), line.slice(0, 12), `${name}: the title`);
     }
   });
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "charset/cp437.h"
+#include "charset/code_page.h"
 #include "document_lines.h"
 #include "export/screen_export.h"
 #include "html_text.h"
@@ -35,6 +35,7 @@ std::string colour(uint8_t index) {
 
 class Writer : public LineSink {
  public:
+  explicit Writer(const charset::CodePage& page) : page_(page) {}
   struct Anchor {
     uint8_t digit;
     std::string id;
@@ -52,7 +53,7 @@ class Writer : public LineSink {
       open_ = attribute;
     }
     std::string glyph;
-    charset::appendGlyph(glyph, character);
+    charset::appendGlyph(glyph, character, page_);
     line_ += exports::escapeHtml(glyph);
     if (cells_++ < vocab::Columns) text_ += glyph;
   }
@@ -103,12 +104,14 @@ class Writer : public LineSink {
   int open_ = -1;
   int lines_ = 0;
   std::vector<size_t> lineAnchors_;
+  const charset::CodePage& page_;
 };
 
 }  // namespace
 
 std::string documentHtml(const document::DocumentImage& doc) {
-  Writer out;
+  const charset::CodePage& page = charset::codePageOr437(doc.codePage);
+  Writer out(page);
   const DrawnDocument drawn = drawEveryLine(doc, out);
   const uint8_t pageAttribute = drawn.pageAttribute;
   const std::string& body = out.body;
@@ -118,7 +121,7 @@ std::string documentHtml(const document::DocumentImage& doc) {
   std::string header;
   for (size_t c = 0; c < vocab::Columns; ++c) {
     std::string glyph;
-    charset::appendGlyph(glyph, shown.headerBuffer[c]);
+    charset::appendGlyph(glyph, shown.headerBuffer[c], page);
     header += exports::escapeHtml(glyph);
   }
   std::string nav;

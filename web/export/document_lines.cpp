@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "charset/cp437.h"
+#include "charset/code_page.h"
 #include "markup/markup.h"
 #include "vocabulary/geometry.h"
 
@@ -54,7 +54,8 @@ void drawLine(const document::DocumentImage& doc, uint32_t p, Style& style, Line
 
 class TextWriter : public LineSink {
  public:
-  void cell(uint8_t character, uint8_t) override { charset::appendGlyph(text, character); }
+  explicit TextWriter(const charset::CodePage& page) : page_(page) {}
+  void cell(uint8_t character, uint8_t) override { charset::appendGlyph(text, character, page_); }
   void blank() override { text += ' '; }
   void anchor(uint8_t) override {}
   void endLine() override {
@@ -62,6 +63,9 @@ class TextWriter : public LineSink {
     text += '\n';
   }
   std::string text;
+
+ private:
+  const charset::CodePage& page_;
 };
 
 }  // namespace
@@ -77,7 +81,7 @@ DrawnDocument drawEveryLine(const document::DocumentImage& doc, LineSink& sink) 
 }
 
 std::string documentText(const document::DocumentImage& doc) {
-  TextWriter out;
+  TextWriter out(charset::codePageOr437(doc.codePage));
   drawEveryLine(doc, out);
   return out.text;
 }

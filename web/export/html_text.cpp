@@ -1,7 +1,7 @@
 // Escaping for HTML and the title of a document.
 #include "html_text.h"
 
-#include "charset/cp437.h"
+#include "charset/code_page.h"
 
 namespace web {
 
@@ -10,8 +10,10 @@ std::string documentTitle(const document::DocumentImage& doc) {
   auto blank = [&](size_t i) { return doc.headerBuffer[i] == ' ' || doc.headerBuffer[i] == 0; };
   while (first < end && blank(first)) ++first;
   while (end > first && blank(end - 1)) --end;
+  const charset::CodePage& page = charset::codePageOr437(doc.codePage);
   std::string title;
-  for (size_t i = first; i < end; ++i) charset::appendGlyph(title, doc.headerBuffer[i] ? doc.headerBuffer[i] : ' ');
+  for (size_t i = first; i < end; ++i)
+    charset::appendGlyph(title, doc.headerBuffer[i] ? doc.headerBuffer[i] : ' ', page);
   return title;
 }
 

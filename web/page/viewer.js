@@ -509,13 +509,14 @@
     });
     ex = instance.exports;
     ex._initialize();
-    font = memory().slice(ex.viewer_font(), ex.viewer_font() + 256 * CellHeight);
     asyncData = ex.viewer_alloc(AsyncDataSize);
     const at = ex.viewer_alloc(image.length);
     memory().set(image, at);
     const error = ex.viewer_load(at, image.length);
     ex.viewer_free(at);
     if (error) return fail(text(error));
+    // The font of the code page the document carries, which the load has read.
+    font = memory().slice(ex.viewer_font(), ex.viewer_font() + 256 * CellHeight);
     stackTop = ex.__stack_pointer.value;
     start(keys);
   }
