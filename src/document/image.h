@@ -18,7 +18,9 @@ using HeaderBuffer = std::array<uint8_t, HeaderBufferSize>;
 struct DocumentImage {
   HeaderBuffer headerBuffer{};  // the viewer's working header: the header directive rewrites it
   uint16_t textLength = 0;
-  uint16_t lineCount = 1;  // table entries: one more than the number of lines
+  // The line table's entries, one more than the lines (the DOS image's own count, kept under its
+  // name): the number of lines is lines().
+  uint16_t lineCount = 1;
   uint16_t lineTableAddress = TextBase;
   std::vector<uint8_t> text;        // textLength bytes, then a CR LF guard that is not part of the text
   std::vector<uint16_t> lineTable;  // entry i is the offset of line i from TextBase; the last is textLength
@@ -32,6 +34,7 @@ struct DocumentImage {
   uint32_t lineLength(int line) const {
     return lineTable[static_cast<size_t>(line) + 1] - lineStart(line) - 2;
   }  // before CR
+  int lines() const { return lineCount - 1; }
   int lastLine() const { return lineCount - 2; }
 };
 

@@ -4,7 +4,7 @@
 #include "charset/code_page.h"
 #include "console/virtual_console.h"
 #include "export/screen_export.h"
-#include "output/file_layer.h"
+#include "output/posix_files.h"
 #include "viewer/viewer.h"
 
 namespace viewer_main {

@@ -237,7 +237,7 @@ InfoRecord describeFile(const std::string& path, int standardInput) {
   out += kindName(record.kind);
   out += "\",\"title\":";
   appendJson(out, titleOf(doc));
-  out += ",\"lines\":" + std::to_string(doc.lastLine() + 1) + ",\"textBytes\":" + std::to_string(doc.textLength);
+  out += ",\"lines\":" + std::to_string(doc.lines()) + ",\"textBytes\":" + std::to_string(doc.textLength);
   out += ",\"anchors\":";
   appendAnchors(out, doc);
   const Directives directives = directivesOf(doc);

@@ -221,7 +221,7 @@ Outcome describe(const std::string& path, const Context& context) {
     if (!e.empty()) return failed(e);
   }
   return {head + ",\"site\":{\"folder\":" + jsonString(folder) + ",\"title\":" + jsonString(title) +
-              ",\"bytes\":" + std::to_string(source.size) + ",\"lines\":" + std::to_string(doc.lineCount - 1) +
+              ",\"bytes\":" + std::to_string(source.size) + ",\"lines\":" + std::to_string(doc.lines()) +
               ",\"codepage\":" + std::to_string(doc.codePage) + ",\"sha256\":\"" + hash + "\"},\"info\":" + info.json +
               "}",
           true};

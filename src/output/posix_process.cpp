@@ -28,7 +28,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "output/file_layer.h"
+#include "output/posix_files.h"
 #include "output/process.h"
 
 namespace output {

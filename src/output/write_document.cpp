@@ -38,7 +38,7 @@ Device deviceName(const std::string& name) {
 // Rewrites the file where it stands, for what a new file in its place could not keep (its other
 // links, its owner or group, its attributes, a folder the user may not write). The room the
 // text needs beyond the old size is reserved first, so a full disk leaves the old contents be.
-bool overwriteInPlace(std::span<const uint8_t> text, const NameTarget& target, FileLayer& files) {
+bool overwriteInPlace(std::span<const uint8_t> text, const NameTarget& target, Files& files) {
   const int fd = files.openExisting(target.path);
   if (fd < 0) return false;
   const off_t size = static_cast<off_t>(text.size());
@@ -49,7 +49,7 @@ bool overwriteInPlace(std::span<const uint8_t> text, const NameTarget& target, F
 
 // An existing file is replaced only once the whole text stands in a new file beside it, which
 // takes the old one's owner, group and mode, so any failure leaves the old contents as they were.
-bool replaceFile(std::span<const uint8_t> text, const NameTarget& target, FileLayer& files) {
+bool replaceFile(std::span<const uint8_t> text, const NameTarget& target, Files& files) {
   if (!files.mayWrite(target.path)) return false;
   std::string temporary;
   const int fd = target.links == 1 && !target.attributes ? files.createTemporary(target.path, temporary) : -1;
@@ -68,7 +68,7 @@ bool replaceFile(std::span<const uint8_t> text, const NameTarget& target, FileLa
 }
 
 // A new file, removed again when not every byte reached it: a failed write leaves no empty file.
-bool createFile(std::span<const uint8_t> text, const std::string& path, FileLayer& files) {
+bool createFile(std::span<const uint8_t> text, const std::string& path, Files& files) {
   const int fd = files.create(path);
   if (fd < 0) return false;
   bool ok = files.writeAll(fd, text.data(), text.size()) && files.sync(fd);
@@ -79,7 +79,7 @@ bool createFile(std::span<const uint8_t> text, const std::string& path, FileLaye
 
 // A device or another special file, written as the name says; a FIFO or socket put there since
 // the name was examined is refused, and a file put there is cut after the text.
-bool writeDevice(std::span<const uint8_t> text, const NameTarget& target, FileLayer& files) {
+bool writeDevice(std::span<const uint8_t> text, const NameTarget& target, Files& files) {
   const int fd = files.openExisting(target.path);
   if (fd < 0) return false;
   bool ok = !files.isPipeOrSocket(fd) && files.writeAll(fd, text.data(), text.size());
@@ -89,7 +89,7 @@ bool writeDevice(std::span<const uint8_t> text, const NameTarget& target, FileLa
 
 }  // namespace
 
-bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer& files,
+bool writeText(std::span<const uint8_t> text, const std::string& name, Files& files,
                std::span<const vocab::FileId> untouchable, const StopWaiting& stopWaiting,
                const charset::CodePage& page) {
   switch (deviceName(name)) {
@@ -117,7 +117,7 @@ bool writeText(std::span<const uint8_t> text, const std::string& name, FileLayer
 }
 
 void writeDocument(frame::Screen& screen, console::Console& keyboard, const document::DocumentImage& doc,
-                   uint8_t textAttribute, input::InputField& outputNameField, uint8_t& insertMode, FileLayer& files,
+                   uint8_t textAttribute, input::InputField& outputNameField, uint8_t& insertMode, Files& files,
                    std::span<const vocab::FileId> untouchable) {
   screen.clearBody(textAttribute);
   screen.setCursor(2, 0);

@@ -1,5 +1,6 @@
-// A frame as the terminal shows it: cells of glyph and rendition, the cursor, and what the
-// terminal is left in after drawing it (pen, scroll region), for the frame writer's diff.
+// A frame as the terminal shows it (a TermFrame: not the `frame` room, which is the PC screen's
+// writer): cells of glyph and rendition, the cursor, and what the terminal is left in after
+// drawing it (pen, scroll region), for the frame writer's diff.
 #pragma once
 
 #include <array>
@@ -40,7 +41,7 @@ static_assert(sizeof(TermCell) == 8);
 // What an erase leaves in a cell: a blank in the pen's colours with no other rendition.
 inline TermCell erased(Pen pen) { return {U' ', {pen.fg, pen.bg, 0}}; }
 
-struct Frame {
+struct TermFrame {
   int rows = 0, columns = 0;  // at most 25 x 80, from the terminal's top left
   std::array<TermCell, MaxRows * MaxColumns> cells{};
   int cursorRow = 0, cursorColumn = 0;
@@ -52,7 +53,7 @@ struct Frame {
 
 // What the terminal shows and the state it is in, as far as the writer knows it.
 struct Shown {
-  Frame frame;
+  TermFrame frame;
   bool known = false;  // false: the screen is cleared and the next frame written whole
   int terminalRows = 0, terminalColumns = 0;
   Pen pen;

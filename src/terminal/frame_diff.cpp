@@ -186,7 +186,7 @@ class Writer {
  public:
   Writer(Shown& shown, Sequences& seq) : s_(shown), seq_(seq), caps_(seq.caps()) {}
 
-  void write(const Frame& next, std::string& out);
+  void write(const TermFrame& next, std::string& out);
 
  private:
   // Vertical relative moves stop at the scroll region's margins, and a line feed at the
@@ -240,11 +240,11 @@ class Writer {
     return true;
   }
   TermCell erasedBy(Pen pen) const { return caps_.bce ? erased(pen) : erased(Pen{}); }
-  void clearScreen(const Frame& next, std::string& out);
-  bool scroll(const Frame& next, std::string& out);
-  void writeRow(const Frame& next, int row, std::string& out);
+  void clearScreen(const TermFrame& next, std::string& out);
+  bool scroll(const TermFrame& next, std::string& out);
+  void writeRow(const TermFrame& next, int row, std::string& out);
   // One plan for a row: from column `elAt` on (if >= 0) the tail is erased in `elPen` first.
-  void planRow(const Frame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
+  void planRow(const TermFrame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
                std::string& out);
 
   // A fingerprint of a row from a dozen of its cells, spread over it: rows are found equal by
@@ -366,7 +366,7 @@ void Writer::putSlow(std::string& out, State& st, int row, int column, const Ter
   }
 }
 
-void Writer::planRow(const Frame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
+void Writer::planRow(const TermFrame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
                      std::string& out) {
   const TermCell* want = &next.at(row, 0);
   int last = width_;  // cells from here on are left to the erase
@@ -421,7 +421,7 @@ void Writer::planRow(const Frame& next, int row, State& st, TermCell* cells, int
   }
 }
 
-void Writer::writeRow(const Frame& next, int row, std::string& out) {
+void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
   TermCell* shownRow = &s_.frame.at(row, 0);
   const TermCell* want = &next.at(row, 0);
   if (std::memcmp(shownRow, want, sizeof(TermCell) * static_cast<size_t>(width_)) == 0) {
@@ -499,7 +499,7 @@ void Writer::writeRow(const Frame& next, int row, std::string& out) {
   s_.lineDrawing = bestState.lineDrawing;
 }
 
-void Writer::clearScreen(const Frame& next, std::string& out) {
+void Writer::clearScreen(const TermFrame& next, std::string& out) {
   // Cleared in the frame's commonest blank colours where the terminal erases in the current
   // colours and the frame covers it, so that the blanks of the body cost nothing.
   Pen fill{};
@@ -544,7 +544,7 @@ void Writer::clearScreen(const Frame& next, std::string& out) {
 
 // A scroll of part of the screen, where rows of the next frame stand a few rows up or down in
 // the shown one; done with the scroll region when it saves more than it costs.
-bool Writer::scroll(const Frame& next, std::string& out) {
+bool Writer::scroll(const TermFrame& next, std::string& out) {
   if (caps_.csr.empty() || caps_.ind.empty() || caps_.ri.empty() || next.columns > s_.terminalColumns) return false;
   // On a wider terminal the rows scroll their whole width: the columns right of the frame stay
   // blank in the default colours only if the rows come in so.
@@ -702,7 +702,7 @@ bool Writer::scroll(const Frame& next, std::string& out) {
   return true;
 }
 
-void Writer::write(const Frame& next, std::string& out) {
+void Writer::write(const TermFrame& next, std::string& out) {
   width_ = next.columns;
   if (!s_.known || s_.frame.rows != next.rows || s_.frame.columns != next.columns) clearScreen(next, out);
   scroll(next, out);
@@ -734,9 +734,11 @@ void Writer::write(const Frame& next, std::string& out) {
 
 }  // namespace
 
-void diff(Shown& shown, const Frame& next, Sequences& seq, std::string& out) { Writer(shown, seq).write(next, out); }
+void diff(Shown& shown, const TermFrame& next, Sequences& seq, std::string& out) {
+  Writer(shown, seq).write(next, out);
+}
 
-std::string diff(Shown& shown, const Frame& next, const Capabilities& caps) {
+std::string diff(Shown& shown, const TermFrame& next, const Capabilities& caps) {
   Sequences seq(caps);
   std::string out;
   diff(shown, next, seq, out);

@@ -95,9 +95,9 @@ class Sequences {
 
 // Appends to `out` the bytes that take the terminal from `shown` to `next`, and makes `shown`
 // what the terminal then shows and is in. The terminal is shown.terminalRows x terminalColumns.
-void diff(Shown& shown, const Frame& next, Sequences& seq, std::string& out);
+void diff(Shown& shown, const TermFrame& next, Sequences& seq, std::string& out);
 
 // The same, for tests: a fresh Sequences from the capabilities.
-std::string diff(Shown& shown, const Frame& next, const Capabilities& caps);
+std::string diff(Shown& shown, const TermFrame& next, const Capabilities& caps);
 
 }  // namespace terminal

@@ -131,7 +131,7 @@ class TerminalConsole : public console::ModelConsole {
   std::string pending_;        // input bytes not yet decoded
   std::chrono::steady_clock::time_point pendingSince_{};
   std::deque<KeyEvent> keys_;
-  Frame next_;
+  TermFrame next_;
   CursorPosition shownCursor_{};
   Shown shown_;
   std::string out_buffer_;

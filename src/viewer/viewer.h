@@ -14,7 +14,7 @@
 #include "frame/screen.h"
 #include "input/field_editor.h"
 #include "locate/search.h"
-#include "output/file_layer.h"
+#include "output/files.h"
 #include "output/run_command.h"
 #include "render/renderer.h"
 #include "vocabulary/file_id.h"
@@ -110,7 +110,7 @@ class Viewer {
   input::Fields fields;
   uint16_t searchLength = 0;
   uint16_t tickMask = 0xFFF8;  // the step period is 0x10000 - tickMask ticks
-  output::FileLayer* files;
+  output::Files* files;
   output::CommandRunner* commands;
 
   frame::Screen screen;

@@ -10,8 +10,8 @@ using console::VirtualConsole;
 using frame::Screen;
 using frame::ScreenState;
 
-struct Frame {
-  explicit Frame(uint8_t mode = 3) : console(mode), screen(console, state, header) {}
+struct ScreenRig {
+  explicit ScreenRig(uint8_t mode = 3) : console(mode), screen(console, state, header) {}
   VirtualConsole console;
   ScreenState state;
   document::HeaderBuffer header{};
@@ -22,14 +22,14 @@ std::string statusText(const VirtualConsole& c) { return c.rowText(24); }
 
 TEST(Screen, VideoModes) {
   for (uint8_t mode : {2, 3, 7}) {
-    Frame f(mode);
+    ScreenRig f(mode);
     EXPECT_TRUE(f.screen.checkVideoMode());
     EXPECT_EQ(f.state.videoSegment, mode == 7 ? 0xB000 : 0xB800);
     EXPECT_EQ(f.state.crtStatusPort, mode == 7 ? 0x3BA : 0x3DA);
     EXPECT_EQ(f.console.dosOutput(), "");
   }
   for (uint8_t mode : {0, 1, 4, 0x13, 0x83, 0xFF}) {
-    Frame f(mode);
+    ScreenRig f(mode);
     EXPECT_FALSE(f.screen.checkVideoMode());
     EXPECT_EQ(f.console.dosOutput(), "\aWrong video mode, cannot display text\r\n");
     EXPECT_EQ(f.console.bells(), 1);
@@ -39,7 +39,7 @@ TEST(Screen, VideoModes) {
 }
 
 TEST(Screen, StatusRowAndItsNumbers) {
-  Frame f;
+  ScreenRig f;
   f.screen.updateStatusNumbers(0, 0);
   EXPECT_EQ(statusText(f.console),
             "Esc=Quit,T=Write,F=Find,C=Cont,Keys=\x18,\x19,\x1A,\x1B,PgUp,PgDn,Home,End,Row=0001,Col=001 ");
@@ -57,7 +57,7 @@ TEST(Screen, StatusRowAndItsNumbers) {
 }
 
 TEST(Screen, HeaderRowIsOneBarAndByte80IsNeverShown) {
-  Frame f;
+  ScreenRig f;
   f.header.fill(0);
   f.header[80] = 'X';
   f.header[10] = 'T';
@@ -69,7 +69,7 @@ TEST(Screen, HeaderRowIsOneBarAndByte80IsNeverShown) {
 }
 
 TEST(Screen, BodyClearAndScrollsLeaveTheFrameRows) {
-  Frame f;
+  ScreenRig f;
   f.screen.updateStatusNumbers(0, 0);
   const std::string status = statusText(f.console);
   f.console.setCursor(1, 0);
@@ -92,7 +92,7 @@ TEST(Screen, BodyClearAndScrollsLeaveTheFrameRows) {
 // Both modes write the same cells; only the hardware cursor differs.
 TEST(Screen, CellWriterModes) {
   for (uint8_t direct : {0, 1}) {
-    Frame f;
+    ScreenRig f;
     f.state.directVideo = direct;
     f.console.setCursor(5, 5);
     f.screen.putCursor(3, 7);

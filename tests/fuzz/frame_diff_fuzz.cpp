@@ -11,9 +11,9 @@
 
 namespace {
 
-using terminal::Frame;
 using terminal::Pen;
 using terminal::TermCell;
+using terminal::TermFrame;
 
 struct Input {
   const uint8_t* data;
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   terminal::Shown shown;
   shown.terminalRows = rows;
   shown.terminalColumns = columns;
-  Frame frame;
+  TermFrame frame;
   frame.rows = std::min(rows, 25);
   frame.columns = std::min(columns, 80);
   for (int step = 0; step < 16 && in.size > 0; ++step) {
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int shift = 1 + in.next() % 3;
         const bool up = in.next() & 1;
         const TermCell fill = {U' ', cellFrom(in, colours).pen};
-        const Frame before = frame;
+        const TermFrame before = frame;
         for (int r = top; r <= bottom; ++r) {
           const int from = up ? r + shift : r - shift;
           for (int k = 0; k < frame.columns; ++k)

@@ -12,7 +12,7 @@
 
 #include "charset/cp437.h"
 #include "console/virtual_console.h"
-#include "output/file_layer.h"
+#include "output/posix_files.h"
 #include "output/run_command.h"
 #include "support/test_document.h"
 #include "viewer/viewer.h"
@@ -29,7 +29,7 @@ class CheckedConsole : public console::VirtualConsole {
 };
 
 // Files that exist only here: what T writes is kept per descriptor and checked when it closes.
-class RecordingFiles : public output::FileLayer {
+class RecordingFiles : public output::PosixFiles {
  public:
   explicit RecordingFiles(const std::string& text) : text_(text) {}
   ~RecordingFiles() override {

@@ -124,7 +124,7 @@ TEST(WriteDocument, RefusedNamesAndFailedWritesRing) {
 }
 
 // T with `name` through `files`: the bells it rang.
-int bellsWriting(const std::string& text, const std::string& name, output::FileLayer& files) {
+int bellsWriting(const std::string& text, const std::string& name, output::Files& files) {
   Session s(text);
   s.viewer.files = &files;
   writeAs(s, name);
@@ -134,7 +134,7 @@ int bellsWriting(const std::string& text, const std::string& name, output::FileL
 
 // The system's files, with this program's own file somewhere else: a real one must never be
 // put at risk by a test.
-struct OwnProgramAt : output::FileLayer {
+struct OwnProgramAt : output::PosixFiles {
   explicit OwnProgramAt(const std::string& path) : own(idOf(path)) {}
   std::optional<vocab::FileId> ownProgram() override { return own; }
   vocab::FileId own;
@@ -228,7 +228,7 @@ TEST(WriteDocument, WritesExactlyTheFilesTheUserMayWrite) {
 }
 
 // The system's files with the user's permission taken away, for the check itself, which root passes.
-struct NotPermitted : output::FileLayer {
+struct NotPermitted : output::PosixFiles {
   bool mayWrite(const std::string&) override { return false; }
 };
 
@@ -280,7 +280,7 @@ TEST(WriteDocument, ARewriteKeepsTheOwnerGroupModeLinksAndAttributes) {
 }
 
 // The system's files on a disk without the room to reserve.
-struct NoRoom : output::FileLayer {
+struct NoRoom : output::PosixFiles {
   bool reserve(int, off_t, off_t) override { return false; }
 };
 
@@ -307,7 +307,7 @@ TEST(WriteDocument, ALinkToNothingYetCreatesItsTarget) {
 }
 
 // A file layer whose create always fails, as DOS's did for some files that its open then took.
-struct CreateFails : output::FileLayer {
+struct CreateFails : output::PosixFiles {
   int create(const std::string&) override { return -1; }
 };
 
@@ -322,13 +322,13 @@ TEST(WriteDocument, TheFallbackOpenLeavesNoStaleBytes) {
 }
 
 // A write that stores a few bytes at a time and is interrupted now and then.
-struct Trickle : output::FileLayer {
+struct Trickle : output::PosixFiles {
   ssize_t write(int fd, const void* bytes, size_t count) override {
     if (++calls % 3 == 0) {
       errno = EINTR;
       return -1;
     }
-    return FileLayer::write(fd, bytes, std::min<size_t>(count, 7));
+    return PosixFiles::write(fd, bytes, std::min<size_t>(count, 7));
   }
   int calls = 0;
 };
@@ -343,14 +343,14 @@ TEST(WriteDocument, ShortAndInterruptedWritesCarryOn) {
 }
 
 // The system's files, with a disk that is full after `room` bytes.
-struct FullAfter : output::FileLayer {
+struct FullAfter : output::PosixFiles {
   explicit FullAfter(size_t bytes) : room(bytes) {}
   ssize_t write(int fd, const void* bytes, size_t count) override {
     if (room == 0) {
       errno = ENOSPC;
       return -1;
     }
-    const ssize_t n = FileLayer::write(fd, bytes, std::min(count, room));
+    const ssize_t n = PosixFiles::write(fd, bytes, std::min(count, room));
     if (n > 0) room -= static_cast<size_t>(n);
     return n;
   }

@@ -14,10 +14,10 @@
 namespace {
 
 using terminal::Capabilities;
-using terminal::Frame;
 using terminal::Pen;
 using terminal::Shown;
 using terminal::TermCell;
+using terminal::TermFrame;
 namespace keys = testing_support::keys;
 
 Capabilities load(const char* term) {
@@ -33,7 +33,7 @@ struct Session {
     shown.terminalRows = rows;
     shown.terminalColumns = columns;
   }
-  size_t show(const Frame& next, const std::string& what) {
+  size_t show(const TermFrame& next, const std::string& what) {
     std::string out;
     terminal::diff(shown, next, seq, out);
     vt.feed(out);
@@ -77,8 +77,8 @@ struct RandomFrames {
     }
     return c;
   }
-  Frame fresh(int rows, int columns) {
-    Frame f;
+  TermFrame fresh(int rows, int columns) {
+    TermFrame f;
     f.rows = rows;
     f.columns = columns;
     for (int r = 0; r < rows; ++r) {
@@ -93,7 +93,7 @@ struct RandomFrames {
     return f;
   }
   // The frame after something like the viewer does: a region scrolled, a few cells or rows changed.
-  Frame change(Frame f) {
+  TermFrame change(TermFrame f) {
     const int rows = f.rows;
     if (rng() % 2) {
       const int top = static_cast<int>(rng() % static_cast<unsigned>(rows));
@@ -101,7 +101,7 @@ struct RandomFrames {
       const int shift = 1 + static_cast<int>(rng() % 3);
       const bool up = rng() % 2;
       const TermCell fill = {U' ', pens[rng() % pens.size()]};
-      Frame before = f;
+      TermFrame before = f;
       for (int r = top; r <= bottom; ++r) {
         const int from = up ? r + shift : r - shift;
         for (int c = 0; c < f.columns; ++c) f.at(r, c) = from >= top && from <= bottom ? before.at(from, c) : fill;
@@ -113,7 +113,7 @@ struct RandomFrames {
            static_cast<int>(rng() % static_cast<unsigned>(f.columns))) = cell();
     if (rng() % 4 == 0) {
       const int r = static_cast<int>(rng() % static_cast<unsigned>(rows));
-      const Frame other = fresh(rows, f.columns);
+      const TermFrame other = fresh(rows, f.columns);
       for (int c = 0; c < f.columns; ++c) f.at(r, c) = other.at(r, c);
     }
     f.cursorRow = static_cast<int>(rng() % static_cast<unsigned>(rows));
@@ -151,7 +151,7 @@ TEST(FrameDiff, RandomPairsOfFramesLookRightInLibvterm) {
       Session session(caps, t.rows, t.columns);
       session.vt.feed(caps.enacs);  // as the console does before it draws line by line
       const int rows = std::min(t.rows, 25), columns = std::min(t.columns, 80);
-      Frame frame = random.fresh(rows, columns);
+      TermFrame frame = random.fresh(rows, columns);
       session.show(frame, std::string(t.term) + " seed " + std::to_string(seed) + " first");
       for (int step = 0; step < 12 && !HasFailure(); ++step) {
         frame = random.change(frame);
@@ -164,7 +164,7 @@ TEST(FrameDiff, RandomPairsOfFramesLookRightInLibvterm) {
 
 // The frames the viewer really shows, one after each key, as a terminal of `rows` shows them.
 struct ViewerFrames {
-  std::vector<Frame> frames;
+  std::vector<TermFrame> frames;
 };
 
 ViewerFrames viewerFrames(const std::string& text, const std::vector<console::KeyEvent>& keyList, int rows,
@@ -173,7 +173,7 @@ ViewerFrames viewerFrames(const std::string& text, const std::vector<console::Ke
   testing_support::Session session(text);
   auto snapshot = [&] {
     const console::ScreenModel& model = session.console.model();
-    Frame f;
+    TermFrame f;
     f.rows = rows;
     f.columns = 80;
     const int offset = 25 - rows;
@@ -229,7 +229,7 @@ TEST(FrameDiff, AnUnknownScreenIsClearedAndWrittenWhole) {
   const Capabilities caps = load("xterm-256color");
   Session session(caps, 25, 80);
   RandomFrames random(7, false, false);
-  const Frame frame = random.fresh(25, 80);
+  const TermFrame frame = random.fresh(25, 80);
   session.show(frame, "first");
   session.vt.feed("\x1b[H\x1b[2Jgarbage\x1b[5;5H\x1b[7mmore");  // the display disturbed behind the writer's back
   session.shown.known = false;

@@ -36,7 +36,7 @@ class Terminal {
   void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
   // Differences between the terminal and `frame`, at most `limit` of them.
-  std::vector<std::string> compare(const terminal::Frame& frame, size_t limit = 8) const {
+  std::vector<std::string> compare(const terminal::TermFrame& frame, size_t limit = 8) const {
     std::vector<std::string> faults;
     for (int r = 0; r < frame.rows; ++r)
       for (int c = 0; c < frame.columns; ++c) {

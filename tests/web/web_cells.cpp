@@ -13,6 +13,7 @@
 #include "console/virtual_console.h"
 #include "document/image.h"
 #include "export/key_names.h"
+#include "output/posix_files.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 constexpr uint32_t TickBudget = 20000;
 
 // Files become what the page's downloads are: the last part of the name, and the bytes.
-class RecordedFiles : public output::FileLayer {
+class RecordedFiles : public output::PosixFiles {
  public:
   struct File {
     std::string name;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "output/file_layer.h"
+#include "output/posix_files.h"
 
 namespace web {
 
-class WebFiles : public output::FileLayer {
+class WebFiles : public output::PosixFiles {
  public:
   // Every name is a new download: nothing exists to replace, and nothing is a FIFO.
   output::NameTarget examine(const std::string&) override { return {}; }

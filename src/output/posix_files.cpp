@@ -1,5 +1,5 @@
 // The file services on POSIX, and the print spooler as a started program.
-#include "output/file_layer.h"
+#include "output/posix_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,7 +69,7 @@ bool hasOwnAttributes(const std::string& path) {
 
 }  // namespace
 
-NameTarget FileLayer::examine(const std::string& name) {
+NameTarget PosixFiles::examine(const std::string& name) {
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) {  // missing, or a link to nothing: created as named
 #ifdef __wasi__
@@ -100,13 +100,13 @@ NameTarget FileLayer::examine(const std::string& name) {
   return target;
 }
 
-std::optional<vocab::FileId> FileLayer::ownProgram() {
+std::optional<vocab::FileId> PosixFiles::ownProgram() {
   struct stat st {};
   if (::stat("/proc/self/exe", &st) != 0) return std::nullopt;
   return vocab::FileId{st.st_dev, st.st_ino};
 }
 
-bool FileLayer::mayWrite(const std::string& path) {
+bool PosixFiles::mayWrite(const std::string& path) {
 #ifdef __wasi__  // no users there
   (void)path;
   return true;
@@ -117,11 +117,11 @@ bool FileLayer::mayWrite(const std::string& path) {
 #endif
 }
 
-int FileLayer::create(const std::string& name) { return openNow(name, O_WRONLY | O_CREAT | O_EXCL, 0666); }
+int PosixFiles::create(const std::string& name) { return openNow(name, O_WRONLY | O_CREAT | O_EXCL, 0666); }
 
-int FileLayer::openExisting(const std::string& name) { return openNow(name, O_WRONLY); }
+int PosixFiles::openExisting(const std::string& name) { return openNow(name, O_WRONLY); }
 
-int FileLayer::createTemporary(const std::string& beside, std::string& path) {
+int PosixFiles::createTemporary(const std::string& beside, std::string& path) {
   const size_t slash = beside.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : beside.substr(0, slash + 1);
   // A dot and a random number around the name, which is shortened to keep within NAME_MAX; made
@@ -142,25 +142,21 @@ int FileLayer::createTemporary(const std::string& beside, std::string& path) {
   return -1;
 }
 
-ssize_t FileLayer::write(int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); }
+ssize_t PosixFiles::write(int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); }
 
-bool FileLayer::writeAll(int fd, const void* bytes, size_t count) {
-  return vocab::writeAll([&](const void* p, size_t n) { return write(fd, p, n); }, bytes, count);
-}
-
-bool FileLayer::isRegularFile(int fd) {
+bool PosixFiles::isRegularFile(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool FileLayer::isPipeOrSocket(int fd) {
+bool PosixFiles::isPipeOrSocket(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
-bool FileLayer::truncate(int fd, off_t length) { return ::ftruncate(fd, length) == 0; }
+bool PosixFiles::truncate(int fd, off_t length) { return ::ftruncate(fd, length) == 0; }
 
-bool FileLayer::setMode(int fd, mode_t mode) {
+bool PosixFiles::setMode(int fd, mode_t mode) {
 #ifdef __wasi__  // no permission bits there
   (void)fd, (void)mode;
   return true;
@@ -169,7 +165,7 @@ bool FileLayer::setMode(int fd, mode_t mode) {
 #endif
 }
 
-bool FileLayer::setOwner(int fd, uid_t owner, gid_t group) {
+bool PosixFiles::setOwner(int fd, uid_t owner, gid_t group) {
 #ifdef __wasi__
   (void)fd, (void)owner, (void)group;
   return true;
@@ -178,7 +174,7 @@ bool FileLayer::setOwner(int fd, uid_t owner, gid_t group) {
 #endif
 }
 
-bool FileLayer::reserve(int fd, off_t offset, off_t length) {
+bool PosixFiles::reserve(int fd, off_t offset, off_t length) {
 #ifdef __wasi__
   (void)fd, (void)offset, (void)length;
   return true;
@@ -189,17 +185,17 @@ bool FileLayer::reserve(int fd, off_t offset, off_t length) {
 #endif
 }
 
-bool FileLayer::sync(int fd) { return ::fsync(fd) == 0; }
+bool PosixFiles::sync(int fd) { return ::fsync(fd) == 0; }
 
-bool FileLayer::close(int fd) { return ::close(fd) == 0; }
+bool PosixFiles::close(int fd) { return ::close(fd) == 0; }
 
-bool FileLayer::rename(const std::string& from, const std::string& to) {
+bool PosixFiles::rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-void FileLayer::remove(const std::string& path) { ::unlink(path.c_str()); }
+void PosixFiles::remove(const std::string& path) { ::unlink(path.c_str()); }
 
-bool FileLayer::spool(const std::string& destination, const std::string& text, const StopWaiting& stopWaiting) {
+bool PosixFiles::spool(const std::string& destination, const std::string& text, const StopWaiting& stopWaiting) {
   const bool lp = onPath("lp");
   if (!lp && !onPath("lpr")) return false;
   std::vector<std::string> args{lp ? "lp" : "lpr"};
@@ -211,8 +207,8 @@ bool FileLayer::spool(const std::string& destination, const std::string& text, c
   return status == 0 || status == StillRunning;
 }
 
-FileLayer& systemFiles() {
-  static FileLayer files;
+PosixFiles& systemFiles() {
+  static PosixFiles files;
   return files;
 }
 
