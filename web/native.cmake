@@ -50,20 +50,8 @@ if(web_toolchain)
     BUILD_BYPRODUCTS ${wasm_gz}
     DEPENDS viewer_font viewer_charset  # whose sources include the generated font and code pages
     USES_TERMINAL_BUILD ON)
-  set(assets)
-  foreach(asset "webPageTemplate:${CMAKE_CURRENT_SOURCE_DIR}/page/page.html"
-                "webScript:${CMAKE_CURRENT_SOURCE_DIR}/page/viewer.js" "webWasmGzip:${wasm_gz}")
-    string(REPLACE ":" ";" parts ${asset})
-    list(GET parts 0 symbol)
-    list(GET parts 1 input)
-    set(output ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
-    add_custom_command(
-      OUTPUT ${output}
-      COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
-              -P ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
-      DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/embed.cmake)
-    list(APPEND assets ${output})
-  endforeach()
+  embed_files(assets webPageTemplate ${CMAKE_CURRENT_SOURCE_DIR}/page/page.html webScript
+              ${CMAKE_CURRENT_SOURCE_DIR}/page/viewer.js webWasmGzip ${wasm_gz})
   target_sources(viewer_web PRIVATE ${assets})
   target_compile_definitions(viewer_web PRIVATE VIEWER_WEB_PAGE)
   add_dependencies(viewer_web viewer_wasm_build)

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "charset/utf8.h"
+
 namespace viewer_main {
 
 namespace {
@@ -40,22 +42,9 @@ std::string component(std::string_view original) {
 // The length of the UTF-8 character at `at` (1 to 4), or 0 when the bytes there are not one;
 // `code` gets its code point.
 size_t utf8At(std::string_view text, size_t at, uint32_t& code) {
-  const unsigned char b = static_cast<unsigned char>(text[at]);
-  if (b < 0x80) {
-    code = b;
-    return 1;
-  }
-  const size_t length = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  code = b & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    const unsigned char next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = code << 6 | (next & 0x3F);
-  }
-  const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return 0;
-  return length;
+  const charset::Utf8Character c = charset::decodeUtf8(text.substr(at));
+  code = c.code;
+  return c.length;
 }
 
 // Letters and digits of the scripts the PC code pages carry: Latin, Greek, Cyrillic, Hebrew.
@@ -81,23 +70,6 @@ struct Parser {
     if (text.substr(at, w.size()) != w) return false;
     at += w.size();
     return true;
-  }
-  static void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
   }
   bool hex4(uint32_t& c) {
     if (at + 4 > text.size()) return false;
@@ -138,7 +110,7 @@ struct Parser {
         } else if (c1 >= 0xD800 && c1 < 0xE000) {
           c1 = 0xFFFD;
         }
-        appendUtf8(out, c1);
+        charset::appendUtf8(out, c1);
       } else {
         return false;
       }
