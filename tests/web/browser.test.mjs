@@ -10,15 +10,13 @@ import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {gzipSync} from 'node:zlib';
 
+import {launchChromium} from './chromium.mjs';
+
 const here = dirname(fileURLToPath(import.meta.url));
 const build = process.env.BUILD;
 assert.ok(build, 'set BUILD to the native build folder');
-const browserPath = process.env.CHROMIUM || ['/usr/lib/chromium/chromium-headless-shell', '/usr/lib/chromium/headless_shell',
-  '/usr/bin/chromium-headless-shell'].find((p) => existsSync(p));
-assert.ok(browserPath, 'no Chromium headless shell: scripts/bootstrap installs chromium-headless-shell');
 assert.ok(existsSync(join(here, 'node_modules', 'playwright-core')),
   'no playwright-core in tests/web/node_modules: scripts/bootstrap installs it from the lock file');
-const {chromium} = await import('playwright-core');
 
 const work = mkdtempSync(join(tmpdir(), 'viewer-web-'));
 const run = (program, args) => execFileSync(join(build, program), args, {maxBuffer: 1 << 26});
@@ -84,9 +82,7 @@ let browser, page;
 const requests = [];
 
 before(async () => {
-  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // Chromium's sandbox refuses root
-  browser = await chromium.launch({executablePath: browserPath, args});
+  browser = await launchChromium();
   page = await browser.newPage({acceptDownloads: true});
   page.on('request', (r) => requests.push(r.url()));
   page.on('pageerror', (e) => console.error('page error:', e.message));

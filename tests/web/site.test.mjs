@@ -9,13 +9,11 @@ import {tmpdir} from 'node:os';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
+import {launchChromium} from './chromium.mjs';
+
 const here = dirname(fileURLToPath(import.meta.url));
 const build = process.env.BUILD;
 assert.ok(build, 'set BUILD to the native build folder');
-const browserPath = process.env.CHROMIUM || ['/usr/lib/chromium/chromium-headless-shell', '/usr/lib/chromium/headless_shell',
-  '/usr/bin/chromium-headless-shell'].find((p) => existsSync(p));
-assert.ok(browserPath, 'no Chromium headless shell: scripts/bootstrap installs chromium-headless-shell');
-const {chromium} = await import('playwright-core');
 
 const work = mkdtempSync(join(tmpdir(), 'viewer-site-'));
 const run = (program, args) => execFileSync(join(build, program), args, {maxBuffer: 1 << 26});
@@ -37,9 +35,7 @@ let browser, page;
 const requests = [];
 
 before(async () => {
-  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // Chromium's sandbox refuses root
-  browser = await chromium.launch({executablePath: browserPath, args});
+  browser = await launchChromium();
   page = await browser.newPage();
   page.on('request', (r) => requests.push(r.url()));
   await page.addInitScript(() => {
