@@ -77,4 +77,8 @@ bool carriesViewerMark(std::span<const uint8_t> bytes) {
   return std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end()) != bytes.end();
 }
 
+std::string trailerMismatch(const std::string& name) {
+  return name + ": the trailer of the appended document does not match the file";
+}
+
 }  // namespace document

@@ -28,6 +28,9 @@ bool hasTrailerMagic(std::span<const uint8_t> last);
 // Where the image lies, from the last TrailerSize bytes of a file of `fileSize` bytes.
 std::optional<AppendedImage> parseTrailer(std::span<const uint8_t> trailer, uint64_t fileSize);
 
+// The one line that says a file's trailer is there but does not hold.
+std::string trailerMismatch(const std::string& name);
+
 // The appended image of a program file, when its trailer is there and consistent.
 std::optional<std::span<const uint8_t>> findAppendedImage(std::span<const uint8_t> program);
 

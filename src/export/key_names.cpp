@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "charset/ascii_case.h"
 #include "keyboard/typed_keys.h"
 
 namespace exports {
@@ -13,7 +14,7 @@ namespace {
 
 std::string lower(std::string_view s) {
   std::string l(s);
-  for (char& c : l) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  for (char& c : l) c = static_cast<char>(charset::asciiLower(static_cast<uint8_t>(c)));
   return l;
 }
 

@@ -90,7 +90,7 @@ OwnFile findOwnFile(const SelfNames& names) {
     const auto found = document::parseTrailer(last, size);
     std::vector<uint8_t> bytes;
     if (!found || found->length > document::MaxImageFileSize) {
-      own.error = own.name + ": the trailer of the appended document does not match the file";
+      own.error = document::trailerMismatch(own.name);
     } else if (!file.readAt(found->offset, static_cast<size_t>(found->length), bytes)) {
       own.error = file.error;
     } else {

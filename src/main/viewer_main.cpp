@@ -156,10 +156,6 @@ bool looksBinary(std::span<const uint8_t> bytes) {
 
 std::string notText(const std::string& name) { return name + ": not a document image, and not text"; }
 
-std::string trailerMismatch(const std::string& name) {
-  return name + ": the trailer of the appended document does not match the file";
-}
-
 }  // namespace
 
 uint16_t markedPage(std::span<const uint8_t> image) {
@@ -195,7 +191,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
         return {std::nullopt, false, out.id, file.error};
       if (document::hasTrailerMagic(last)) {
         const auto found = document::parseTrailer(last, size);
-        if (!found) return {std::nullopt, false, out.id, trailerMismatch(name)};
+        if (!found) return {std::nullopt, false, out.id, document::trailerMismatch(name)};
         if (found->length > MaxImageFile)
           return {std::nullopt, false, out.id,
                   name + ": the appended document of " + std::to_string(found->length) +
@@ -218,7 +214,7 @@ Loaded load(const std::string& path, const cli::Io& io, const pack::SourceOption
       if (!more && bytes.size() >= document::TrailerSize &&
           document::hasTrailerMagic(all.last(document::TrailerSize))) {
         const auto image = document::findAppendedImage(all);
-        if (!image) return {std::nullopt, false, out.id, trailerMismatch(name)};
+        if (!image) return {std::nullopt, false, out.id, document::trailerMismatch(name)};
         bytes.assign(image->begin(), image->end());
         appended = true;
       } else if (more) {

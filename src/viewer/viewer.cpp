@@ -218,7 +218,7 @@ Turn Viewer::panLeft() {
 
 Turn Viewer::panRight() {
   view.columnOffset = static_cast<uint16_t>(view.columnOffset + vocab::PanStep);
-  if (!(static_cast<int16_t>(view.columnOffset) < 1020)) view.columnOffset = 1020;
+  if (!(static_cast<int16_t>(view.columnOffset) < vocab::MaxPan)) view.columnOffset = vocab::MaxPan;
   return {Entry::redrawTurn};
 }
 

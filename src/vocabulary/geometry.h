@@ -24,8 +24,9 @@ inline constexpr uint8_t CommandScreenAttribute = 0x1F;  // the screen cleared b
 inline constexpr int KeyHelpWidth = 63;
 inline constexpr int HeaderWidth = Columns;  // bytes of the header buffer that row 0 shows
 
-// The Left and Right keys pan every line by this many bytes.
+// The Left and Right keys pan every line by this many bytes, Right no further than MaxPan.
 inline constexpr int PanStep = 20;
+inline constexpr int MaxPan = 1020;
 
 // The three prompt fields and the longest command a directive may carry.
 inline constexpr uint8_t SearchFieldCapacity = 63;
