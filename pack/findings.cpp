@@ -1,9 +1,9 @@
 // What --check reports about a text, as text lines or as JSON Lines for editors and CI.
 #include "findings.h"
 
-#include <cstdio>
 #include <string_view>
 
+#include "cli/json.h"
 #include "cli/shown.h"
 #include "markup_check.h"
 
@@ -14,24 +14,11 @@ namespace {
 constexpr std::string_view NotePrefix = "note: ";
 
 // A JSON string of what the terminal would be shown: cli::shown already turns controls and
-// stray bytes into visible text, so only the quote, the backslash and (defensively) any control
-// byte left need escapes.
+// stray bytes into visible text.
 std::string jsonString(std::string_view raw) {
-  std::string out = "\"";
-  for (const char c : cli::shown(raw)) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (b < 0x20 || b == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", b);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+  std::string out;
+  cli::appendJsonString(out, cli::shown(raw));
+  return out;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "charset/cp437.h"
 #include "charset/guess.h"
 #include "cli/files.h"
+#include "cli/json.h"
 #include "cli/shown.h"
 #include "load.h"
 #include "locate/anchors.h"
@@ -24,27 +25,6 @@
 namespace viewer_main {
 
 namespace {
-
-// A string as JSON wants it: quoted, with '"', '\' and every control character (C0, DEL and C1)
-// escaped; `utf8` must be valid UTF-8.
-void appendJson(std::string& out, std::string_view utf8) {
-  out += '"';
-  char code[8];
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const uint8_t b = static_cast<uint8_t>(utf8[i]);
-    const bool c1 = b == 0xC2 && i + 1 < utf8.size() && static_cast<uint8_t>(utf8[i + 1]) <= 0x9F;
-    if (b == '"' || b == '\\') {
-      out += '\\';
-      out += static_cast<char>(b);
-    } else if (b < 0x20 || b == 0x7F || c1) {
-      std::snprintf(code, sizeof code, "\\u%04x", c1 ? static_cast<uint8_t>(utf8[++i]) : b);
-      out += code;
-    } else {
-      out += static_cast<char>(b);
-    }
-  }
-  out += '"';
-}
 
 // Document bytes as the glyphs the screen shows for them on the document's page (CR and LF as
 // glyphs too).
@@ -137,7 +117,7 @@ void appendArguments(std::string& out, const std::vector<Argument>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     out += i ? ",{\"line\":" : "{\"line\":";
     out += std::to_string(arguments[i].line) + ",\"text\":";
-    appendJson(out, arguments[i].text);
+    cli::appendJsonString(out, arguments[i].text);
     out += '}';
   }
   out += ']';
@@ -189,10 +169,10 @@ void appendFile(std::string& out, const std::string& path) {
   out += "{\"file\":";
   const bool ascii = std::all_of(path.begin(), path.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
   if (ascii || charset::isUtf8BeyondAscii(path)) {
-    appendJson(out, path);
+    cli::appendJsonString(out, path);
     return;
   }
-  appendJson(out, cli::shown(path));
+  cli::appendJsonString(out, cli::shown(path));
   out += ",\"fileBytes\":\"";
   char hex[3];
   for (char c : path) {
@@ -226,7 +206,7 @@ InfoRecord describeFile(const std::string& path, int standardInput) {
   std::string& out = record.json;
   if (!loaded.doc) {
     out += ",\"document\":false,\"kind\":\"not-a-document\",\"reason\":";
-    appendJson(out, reasonOf(path, loaded.error));
+    cli::appendJsonString(out, reasonOf(path, loaded.error));
     out += '}';
     return record;
   }
@@ -236,7 +216,7 @@ InfoRecord describeFile(const std::string& path, int standardInput) {
   out += ",\"document\":true,\"kind\":\"";
   out += kindName(record.kind);
   out += "\",\"title\":";
-  appendJson(out, titleOf(doc));
+  cli::appendJsonString(out, titleOf(doc));
   out += ",\"lines\":" + std::to_string(doc.lines()) + ",\"textBytes\":" + std::to_string(doc.textLength);
   out += ",\"anchors\":";
   appendAnchors(out, doc);

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "charset/utf8.h"
+#include "cli/json.h"
 
 namespace viewer_main {
 
@@ -211,22 +212,9 @@ std::string validUtf8(std::string_view text) {
 }
 
 std::string jsonString(std::string_view text) {
-  const std::string valid = validUtf8(text);
-  std::string out = "\"";
-  for (char c : valid) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || u == 0x7F) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\u%04x", u);
-      out += code;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+  std::string out;
+  cli::appendJsonString(out, validUtf8(text));
+  return out;
 }
 
 const Json* Json::get(std::string_view key) const {
