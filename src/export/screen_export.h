@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,13 @@ std::string exportAnsi(const console::ScreenModel& screen, const charset::CodePa
 // `title` holds the page's bytes, such as the header row's; the page shows their glyphs.
 std::string exportHtml(const console::ScreenModel& screen, const std::string& title,
                        const charset::CodePage& page = charset::cp437Page());
-// 640x400.
+// A zlib stream of the bytes given, or nothing to have them stored: the PNG export's pixels
+// compressed by a library the caller has (the exports themselves need none).
+using Deflate = std::vector<uint8_t> (*)(std::span<const uint8_t> raw);
+
+// 640x400; its pixels in stored deflate blocks unless `deflate` packs them.
 std::vector<uint8_t> exportPng(const console::ScreenModel& screen,
-                               const charset::CodePage& page = charset::cp437Page());
+                               const charset::CodePage& page = charset::cp437Page(), Deflate deflate = nullptr);
 
 // The 16 PC colours as 0xRRGGBB.
 extern const uint32_t pcPalette[16];

@@ -44,7 +44,7 @@ std::vector<uint8_t> stored(const std::vector<uint8_t>& raw) {
 
 }  // namespace
 
-std::vector<uint8_t> exportPng(const ScreenModel& screen, const charset::CodePage& page) {
+std::vector<uint8_t> exportPng(const ScreenModel& screen, const charset::CodePage& page, Deflate deflate) {
   constexpr int width = Columns * 8, height = Rows * 16, rowBytes = width / 2 + 1;  // a filter byte, 4 bits a pixel
   std::vector<uint8_t> raw(static_cast<size_t>(rowBytes) * height, 0);
   for (int r = 0; r < Rows; ++r)
@@ -71,7 +71,8 @@ std::vector<uint8_t> exportPng(const ScreenModel& screen, const charset::CodePag
   for (uint32_t colour : pcPalette)
     palette.insert(palette.end(), {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)});
   chunk(out, "PLTE", palette);
-  chunk(out, "IDAT", stored(raw));
+  std::vector<uint8_t> packed = deflate ? deflate(raw) : std::vector<uint8_t>();
+  chunk(out, "IDAT", packed.empty() ? stored(raw) : packed);
   chunk(out, "IEND", {});
   return out;
 }
