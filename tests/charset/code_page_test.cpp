@@ -151,3 +151,20 @@ TEST(CodePageGuess, NamesThePageOfTheWords) {
 }
 
 }  // namespace
+
+// The guess reads only the words that hold bytes beyond ASCII: English prose around them, cut
+// from them by a space or a sign, changes neither the page nor how sure it is, whether the
+// bytes start, end or sit inside a word or glue a sign to one.
+TEST(CodePageGuess, ProseAroundTheWordsChangesNothing) {
+  const std::string prose = "Plain English words, (and) signs: 1, 2; 3.\r\n";
+  for (const auto& [page, text] : std::vector<std::pair<unsigned, std::string>>{
+           {866, "Съешь же ещё этих мягких булок"},
+           {852, "Zażółć gęślą jaźń, łódź"},
+           {437, "é café ╔═╗ x═ ═y ±"},
+       }) {
+    const std::vector<uint8_t> alone = bytesOn(page, text), around = bytesOn(page, prose + text + "." + prose);
+    const charset::CodePageGuess a = charset::guessCodePage(alone), b = charset::guessCodePage(around);
+    EXPECT_EQ(a.page, b.page) << text;
+    EXPECT_DOUBLE_EQ(a.confidence, b.confidence) << text;
+  }
+}

@@ -64,18 +64,26 @@ Page documentPage(std::span<const uint8_t> image, const std::vector<console::Key
                std::to_string(k.scan) + "]";
   keyList += "]";
   const std::string title = documentTitle(*read.image);
-  const std::string page = asText(webPageTemplate, webPageTemplateSize), script = asText(webScript, webScriptSize);
-  // The policy allows the template's one style sheet and the script, by their hashes, and compiling WebAssembly.
-  const size_t style = page.find("<style>") + 7;
-  const std::string policy = "default-src 'none'; script-src 'wasm-unsafe-eval' " + contentHash(script) +
-                             "; style-src " + contentHash(page.substr(style, page.find("</style>") - style));
-  return {fill(page, {{"TITLE", exports::escapeHtml(title.empty() ? "A document" : title)},
-                      {"VERSION", VIEWER_VERSION},
-                      {"WASM", base64({webWasmGzip, webWasmGzipSize})},
-                      {"DOCUMENT", base64(gzip(image))},
-                      {"KEYS", keyList},
-                      {"POLICY", policy},
-                      {"SCRIPT", script}}),
+  // What every page holds alike, made once: a collection's site makes thousands.
+  struct Fixed {
+    std::string page, script, policy, wasm;
+  };
+  static const Fixed fixed = [] {
+    Fixed f{asText(webPageTemplate, webPageTemplateSize), asText(webScript, webScriptSize), {},
+            base64({webWasmGzip, webWasmGzipSize})};
+    // The policy allows the template's one style sheet and the script, by their hashes, and compiling WebAssembly.
+    const size_t style = f.page.find("<style>") + 7;
+    f.policy = "default-src 'none'; script-src 'wasm-unsafe-eval' " + contentHash(f.script) +
+               "; style-src " + contentHash(f.page.substr(style, f.page.find("</style>") - style));
+    return f;
+  }();
+  return {fill(fixed.page, {{"TITLE", exports::escapeHtml(title.empty() ? "A document" : title)},
+                            {"VERSION", VIEWER_VERSION},
+                            {"WASM", fixed.wasm},
+                            {"DOCUMENT", base64(gzip(image))},
+                            {"KEYS", keyList},
+                            {"POLICY", fixed.policy},
+                            {"SCRIPT", fixed.script}}),
           {}};
 #else
   (void)image;
