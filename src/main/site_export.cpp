@@ -144,17 +144,21 @@ struct Context {
   bool webPage = false;  // this build carries the interactive page
 };
 
-// One input's record for the manifest; its pages written when a document's are out of date.
+// One input's record for the manifest and, for a document, its row of the index and its search
+// words (a JSON string), made on the worker's thread; its pages written when they are out of date.
 struct Outcome {
   std::string record;
   bool document = false;
+  IndexEntry entry{};
+  std::string words{};
 };
 
 Outcome describe(const std::string& path, const Context& context) {
   const InfoRecord info = describeFile(path);
   const std::string head = "{\"file\":" + jsonString(path);
   Source source = readSource(path);
-  if (!source.error.empty()) return {head + ",\"error\":" + jsonString(source.error) + ",\"info\":" + info.json + "}"};
+  if (!source.error.empty())
+    return {head + ",\"error\":" + jsonString(source.error) + ",\"info\":" + info.json + "}"};
   if (!source.doc) return {head + ",\"info\":" + info.json + "}"};
   const document::DocumentImage& doc = *source.doc;
   const std::string folder = siteFolder(path), at = context.out + "/" + folder + "/";
@@ -170,6 +174,7 @@ Outcome describe(const std::string& path, const Context& context) {
   const auto failed = [&](const std::string& error) {
     return Outcome{head + ",\"error\":" + jsonString(error) + ",\"info\":" + info.json + "}"};
   };
+  std::string words;
   if (!current) {
     std::error_code error;
     std::filesystem::create_directories(at, error);
@@ -184,17 +189,23 @@ Outcome describe(const std::string& path, const Context& context) {
     }
     if (e.empty()) e = write(Thumbnail, exportScreen(doc, "png", {}, thumbnailPixels));
     if (e.empty()) {
-      const std::string words = searchWords(title + "\n" + path + "\n" + web::documentText(doc));
+      words = searchWords(title + "\n" + path + "\n" + web::documentText(doc));
       e = write(SearchWords, bytesOf(words));
     }
     if (e.empty()) e = write(SourceStamp, bytesOf(stamp));
     if (!e.empty()) return failed(e);
+  } else {
+    std::vector<uint8_t> kept;
+    cli::readRegularFile(at + SearchWords, MaxWordsFile, kept);
+    words.assign(kept.begin(), kept.end());
   }
   return {head + ",\"site\":{\"folder\":" + jsonString(folder) + ",\"title\":" + jsonString(title) +
               ",\"bytes\":" + std::to_string(source.size) + ",\"lines\":" + std::to_string(doc.lines()) +
               ",\"codepage\":" + std::to_string(doc.codePage) + ",\"sha256\":\"" + hash + "\"},\"info\":" + info.json +
               "}",
-          true};
+          true,
+          {folder, validUtf8(title), path, source.size, static_cast<uint64_t>(doc.lines()), doc.codePage},
+          jsonString(words)};
 }
 
 // Every file under the inputs, in order (each folder's names sorted), reported one at a time:
@@ -270,11 +281,12 @@ class Walk {
 };
 
 // The threads: the walk hands out inputs, the workers describe them, and whichever worker holds
-// the next record in order writes it and those ready after it.
+// the next record in order writes it and those ready after it, to the manifest and the index.
 class Batch {
  public:
-  Batch(const Context& context, unsigned jobs, std::FILE* manifest, bool progress, const cli::Io& io)
-      : context_(context), jobs_(jobs), manifest_(manifest), progress_(progress), io_(io) {}
+  Batch(const Context& context, unsigned jobs, std::FILE* manifest, SiteIndex& index, bool progress,
+        const cli::Io& io)
+      : context_(context), jobs_(jobs), manifest_(manifest), index_(index), progress_(progress), io_(io) {}
 
   void run(const std::vector<std::string>& inputs, cli::FileId skip, uint64_t total) {
     total_ = total;
@@ -306,6 +318,7 @@ class Batch {
   const Context& context_;
   unsigned jobs_;
   std::FILE* manifest_;
+  SiteIndex& index_;
   bool progress_;
   const cli::Io& io_;
   std::mutex mutex_;
@@ -351,6 +364,7 @@ class Batch {
         std::fputs(written_ ? "," : "", manifest_);
         std::fputs(next->second.record.c_str(), manifest_);
         std::fputc('\n', manifest_);
+        if (next->second.document) index_.add(next->second.entry, next->second.words);
         documents_ += next->second.document;
         ready_.erase(next);
         ++written_;
@@ -433,8 +447,7 @@ std::string closeManifest(std::FILE* f, const std::string& dir) {
   return {};
 }
 
-int finish(const std::string& dir, const cli::Io& io) {
-  const IndexResult index = writeIndex(dir, io);
+int finish(const std::string& dir, const IndexResult& index, const cli::Io& io) {
   if (!index.error.empty()) return fail(io, index.error, 1);
   if (index.failures)
     cli::say(io, "viewer",
@@ -493,10 +506,16 @@ int exportSite(const SiteOptions& options, const cli::Io& io) {
   mallopt(M_MMAP_THRESHOLD, 16 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   const unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-  Batch batch(context, jobs, manifest, options.progress, io);
-  batch.run(options.inputs, *outId, options.progress ? countInputs(options.inputs, *outId) : 0);
-  if (e = closeManifest(manifest, options.out); !e.empty()) return fail(io, e, 1);
-  return finish(options.out, io);
+  IndexResult result;
+  {
+    SiteIndex index(options.out);
+    Batch batch(context, jobs, manifest, index, options.progress, io);
+    batch.run(options.inputs, *outId, options.progress ? countInputs(options.inputs, *outId) : 0);
+    if (e = closeManifest(manifest, options.out); !e.empty()) return fail(io, e, 1);
+    result.error = index.close();
+  }
+  result.failures = sayFailures(options.out, io);
+  return finish(options.out, result, io);
 }
 
 int mergeSites(const SiteOptions& options, const cli::Io& io) {
@@ -529,7 +548,7 @@ int mergeSites(const SiteOptions& options, const cli::Io& io) {
     }
   }
   if (e = closeManifest(manifest, options.out); !e.empty()) return fail(io, e, 1);
-  return finish(options.out, io);
+  return finish(options.out, writeIndex(options.out, io), io);
 }
 
 int siteCommand(const cli::Arguments& arguments, const cli::Io& io) {
