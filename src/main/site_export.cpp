@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -47,8 +48,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Results wait for the ones before them at most this many a thread: memory stays flat however
-// long the collection, and a slow document holds back no more than this.
-constexpr size_t WindowPerThread = 16;
+// long the collection (some 8 KB a result), and a document slow to be done, or a thread the
+// system has put off for a while, holds the others back only once this many are done after it.
+constexpr size_t WindowPerThread = 64;
 constexpr unsigned MaxJobs = 1024;
 constexpr auto ProgressEvery = std::chrono::milliseconds(100);
 constexpr int ThumbnailLevel = 3;
@@ -165,21 +167,29 @@ Outcome describe(const std::string& path, const Context& context) {
   const std::string hash = hex(web::sha256({reinterpret_cast<const char*>(source.image.data()), source.image.size()}));
   // The pages change with the document and with the program that made them.
   const std::string stamp = hash + " " VIEWER_VERSION + (context.webPage ? " page" : "") + "\n";
+  const auto failed = [&](const std::string& error) {
+    return Outcome{head + ",\"error\":" + jsonString(error) + ",\"info\":" + info.json + "}"};
+  };
+  // The folder made before anything in it is looked for: a new one needs no looking, and looking
+  // for a name not yet there waits on the lock of the parent, where the other threads are making
+  // the folders of its neighbours.
+  bool made = ::mkdir(at.c_str(), 0755) == 0;
+  if (!made && errno == ENOENT) {
+    std::error_code error;
+    made = std::filesystem::create_directories(at, error);
+    if (error) return failed(at + ": cannot make the folder: " + error.message());
+  } else if (!made && errno != EEXIST) {
+    return failed(at + ": cannot make the folder: " + std::strerror(errno));
+  }
   std::vector<uint8_t> previous;
-  const bool current = cli::readRegularFile(at + SourceStamp, 256, previous).empty() &&
+  const bool current = !made && cli::readRegularFile(at + SourceStamp, 256, previous).empty() &&
                        std::string(previous.begin(), previous.end()) == stamp && exists(at + ArchivePage) &&
                        exists(at + Thumbnail) && exists(at + SearchWords) &&
                        (!context.webPage || exists(at + InteractivePage));
   const std::string title = web::documentTitle(doc);
-  const auto failed = [&](const std::string& error) {
-    return Outcome{head + ",\"error\":" + jsonString(error) + ",\"info\":" + info.json + "}"};
-  };
   std::string words;
   if (!current) {
-    std::error_code error;
-    std::filesystem::create_directories(at, error);
-    if (error) return failed(at + ": cannot make the folder: " + error.message());
-    ::unlink((at + SourceStamp).c_str());
+    if (!made) ::unlink((at + SourceStamp).c_str());
     const auto write = [&](const char* name, std::span<const uint8_t> bytes) { return newFile(at + name, bytes); };
     std::string e = write(ArchivePage, bytesOf(web::documentHtml(doc)));
     if (e.empty() && context.webPage) {
@@ -326,26 +336,27 @@ class Batch {
   std::deque<Item> queue_;
   std::map<uint64_t, Outcome> ready_;
   uint64_t handed_ = 0, written_ = 0, total_ = 0, documents_ = 0;
-  bool closed_ = false;
+  bool closed_ = false, writing_ = false;
   Clock::time_point start_, shown_;
 
   void hand(const std::string& path, const std::string& record) {
-    std::unique_lock lock(mutex_);
-    space_.wait(lock, [&] { return handed_ - written_ < WindowPerThread * jobs_; });
-    queue_.push_back({handed_++, path, record});
+    {
+      std::unique_lock lock(mutex_);
+      space_.wait(lock, [&] { return handed_ - written_ < WindowPerThread * jobs_; });
+      queue_.push_back({handed_++, path, record});
+    }
     work_.notify_one();
   }
 
+  // A worker takes the lock once an input: to hand in what it made and take the next.
   void work() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-      Item item;
-      {
-        std::unique_lock lock(mutex_);
-        work_.wait(lock, [&] { return closed_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        item = std::move(queue_.front());
-        queue_.pop_front();
-      }
+      work_.wait(lock, [&] { return closed_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      Item item = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
       Outcome outcome;
       if (!item.record.empty()) {
         outcome.record = item.record;
@@ -357,24 +368,39 @@ class Batch {
               "{\"file\":" + jsonString(item.path) + ",\"error\":" + jsonString(item.path + ": " + e.what()) + "}";
         }
       }
-      std::lock_guard lock(mutex_);
+      lock.lock();
       ready_.emplace(item.number, std::move(outcome));
-      bool wrote = false;
-      for (auto next = ready_.find(written_); next != ready_.end(); next = ready_.find(written_)) {
-        std::fputs(written_ ? "," : "", manifest_);
-        std::fputs(next->second.record.c_str(), manifest_);
-        std::fputc('\n', manifest_);
-        if (next->second.document) index_.add(next->second.entry, next->second.words);
-        documents_ += next->second.document;
-        ready_.erase(next);
-        ++written_;
-        wrote = true;
-      }
-      if (wrote) {
-        space_.notify_all();
-        showProgress();
-      }
+      if (!writing_) writeReady(lock);  // else the thread writing takes this one in its turn
     }
+  }
+
+  // Whichever thread holds the next record writes it and those ready after it, out of the lock:
+  // the others hand in theirs and take new inputs meanwhile.
+  void writeReady(std::unique_lock<std::mutex>& lock) {
+    writing_ = true;
+    while (!ready_.empty() && ready_.begin()->first == written_) {
+      std::vector<Outcome> run;
+      for (auto next = ready_.begin(); next != ready_.end() && next->first == written_ + run.size();
+           next = ready_.erase(next))
+        run.push_back(std::move(next->second));
+      const uint64_t first = written_, count = run.size();
+      lock.unlock();
+      uint64_t documents = 0;
+      for (size_t i = 0; i < count; ++i) {
+        std::fputs(first + i ? "," : "", manifest_);
+        std::fputs(run[i].record.c_str(), manifest_);
+        std::fputc('\n', manifest_);
+        if (run[i].document) index_.add(run[i].entry, run[i].words);
+        documents += run[i].document;
+      }
+      run.clear();  // freed out of the lock too
+      lock.lock();
+      written_ += count;
+      documents_ += documents;
+      space_.notify_all();
+      showProgress();
+    }
+    writing_ = false;
   }
 
   void showProgress() {
