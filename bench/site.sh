@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # viewer --export site over a mixed collection: documents a second with one thread and with
-# every core, a second run over the same inputs, and the site's size per document.
+# every core, in ROUNDS rounds taken in turn (the medians and the spread), beside what the
+# machine itself gives for a job of the processor alone run once and on every core at once; a
+# second run over the same inputs; and the site's size per document.
 # The collection: the built-in tour, 20 KB and 58 KB documents (the largest text an image holds),
 # and inputs that are no documents (texts, data, an ordinary DOS program), a quarter each.
-# usage: bench/site.sh [BUILD] [INPUTS]
+# usage: bench/site.sh [BUILD] [INPUTS] [ROUNDS]
 set -euo pipefail
 BUILD=${1:-build}
 INPUTS=${2:-4000}
+ROUNDS=${3:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [ -n "${KEEP:-}" ] && trap - EXIT && echo "$work"
@@ -44,23 +47,52 @@ done
 documents=$((INPUTS - INPUTS / 4))
 cores=$(nproc)
 
-run() {  # run LABEL ARGS...: the seconds a site takes, and documents a second
+run() {  # run LABEL ARGS...: the seconds a site takes, and documents a second; the seconds to $work/seconds
   local label=$1 start end
   shift
   start=$(date +%s.%N)
   /usr/bin/time -f "%M %U %S" -o "$work/rss" "$BUILD/viewer" --export site "$@" -o "$work/site" "$work/collection" ||
     echo "the run failed: $?"
   end=$(date +%s.%N)
+  echo "$end - $start" | bc >"$work/seconds"
   awk -v l="$label" -v s="$start" -v e="$end" -v d="$documents" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
     -v used="$(tail -1 "$work/rss")" \
-    'BEGIN { split(used, u, " "); printf "%-24s %6.2f s %5.0f documents a second, %5.2f ms of processor time each, %4.1f MB at most (load %s)\n",
+    'BEGIN { split(used, u, " "); printf "  %-22s %6.2f s %5.0f documents a second, %5.2f ms of processor time each, %4.1f MB at most (load %s)\n",
       l, e - s, d / (e - s), 1000 * (u[2] + u[3]) / d, u[1] / 1024, load }'
 }
 
+spin() {  # spin COPIES: the seconds that many copies of a loop of the processor alone take together
+  local start end i
+  start=$(date +%s.%N)
+  for ((i = 0; i < $1; ++i)); do awk 'BEGIN { for (i = 0; i < 2e7; i++) s += i * i }' & done
+  wait
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
 echo "$INPUTS inputs, $documents of them documents; $cores cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-run "1 thread (-j 1)" -j 1
-rm -rf "$work/site"
-run "$cores threads (default)"
+: >"$work/one" && : >"$work/all" && : >"$work/speedup" && : >"$work/machine"
+for ((round = 1; round <= ROUNDS; ++round)); do
+  echo "round $round:"
+  rm -rf "$work/site"
+  run "1 thread (-j 1)" -j 1
+  one=$(cat "$work/seconds") && echo "$one" >>"$work/one"
+  rm -rf "$work/site"
+  run "$cores threads (default)"
+  all=$(cat "$work/seconds") && echo "$all" >>"$work/all"
+  echo "$one / $all" | bc -l >>"$work/speedup"
+  s1=$(spin 1) sn=$(spin "$cores")
+  echo "$cores * $s1 / $sn" | bc -l >>"$work/machine"
+  awk -v a="$s1" -v b="$sn" -v c="$cores" 'BEGIN { printf "  the processor alone:   1 copy %.2f s, %d copies %.2f s: %.1fx\n", a, c, b, c * a / b }'
+done
+range() { sort -g "$1" | awk -v d="${2:-1}" -v f="$3" 'NR == 1 { lo = $1 } { hi = $1 } END { printf f, d / hi, d / lo }'; }
+printf 'medians of %d rounds: 1 thread %.0f documents a second (%s), %d threads %.0f (%s): %.1fx (%s); the processor alone %.1fx (%s)\n' \
+  "$ROUNDS" "$(echo "$documents / $(median <"$work/one")" | bc -l)" "$(range "$work/one" "$documents" '%.0f-%.0f')" "$cores" \
+  "$(echo "$documents / $(median <"$work/all")" | bc -l)" "$(range "$work/all" "$documents" '%.0f-%.0f')" \
+  "$(median <"$work/speedup")" "$(sort -g "$work/speedup" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.1f-%.1f", lo, hi }')" \
+  "$(median <"$work/machine")" "$(sort -g "$work/machine" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.1f-%.1f", lo, hi }')"
 run "again, nothing changed"
 bytes=$(du -sb "$work/site" | cut -f1)
 echo "site: $((bytes / 1024 / 1024)) MB, $((bytes / documents / 1024)) KB a document:"

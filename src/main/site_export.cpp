@@ -336,7 +336,7 @@ class Batch {
   std::deque<Item> queue_;
   std::map<uint64_t, Outcome> ready_;
   uint64_t handed_ = 0, written_ = 0, total_ = 0, documents_ = 0;
-  bool closed_ = false, writing_ = false;
+  bool closed_ = false;
   Clock::time_point start_, shown_;
 
   void hand(const std::string& path, const std::string& record) {
@@ -370,14 +370,14 @@ class Batch {
       }
       lock.lock();
       ready_.emplace(item.number, std::move(outcome));
-      if (!writing_) writeReady(lock);  // else the thread writing takes this one in its turn
+      writeReady(lock);
     }
   }
 
   // Whichever thread holds the next record writes it and those ready after it, out of the lock:
-  // the others hand in theirs and take new inputs meanwhile.
+  // the others hand in theirs and take new inputs meanwhile. While it writes, the records it took
+  // are neither in ready_ nor counted written, so no other thread finds the next one to write.
   void writeReady(std::unique_lock<std::mutex>& lock) {
-    writing_ = true;
     while (!ready_.empty() && ready_.begin()->first == written_) {
       std::vector<Outcome> run;
       for (auto next = ready_.begin(); next != ready_.end() && next->first == written_ + run.size();
@@ -400,7 +400,6 @@ class Batch {
       space_.notify_all();
       showProgress();
     }
-    writing_ = false;
   }
 
   void showProgress() {

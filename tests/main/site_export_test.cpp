@@ -309,6 +309,42 @@ TEST(SiteExport, AProgressLineOnATerminal) {
   EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K");  // the line is gone at the end
 }
 
+// Many threads and more inputs than they hold at once: whichever thread writes, the manifest,
+// the index's rows and the search's lines stay in the walk's order, row i with the words of
+// document i; a second run, which makes nothing, writes the same index and search.
+TEST(SiteExport, ManyThreadsKeepTheWalksOrder) {
+  Scratch scratch;
+  constexpr int count = 150;
+  const auto name = [](int i) {
+    char out[16];
+    std::snprintf(out, sizeof out, "%03d.EXE", i);
+    return std::string(out);
+  };
+  for (int i = 0; i < count; ++i) {
+    // Every seventh text long enough to be slow, so that the threads finish out of order.
+    const std::string filler = i % 7 == 0 ? std::string(30000, 'x') + "\n" : "";
+    put(scratch.path("in/" + name(i)), imageOf(filler + "word" + std::to_string(i) + "z\n", name(i)));
+  }
+  const std::vector<std::string> args = {"--export", "site", "-j", "16", "-o", scratch.path("site"), scratch.path("in")};
+  ASSERT_EQ(viewer(args).status, 0);
+  const std::string index = readAll(scratch.path("site/index.html")), search = readAll(scratch.path("site/search.js"));
+  const auto all = records(scratch.path("site"));
+  ASSERT_EQ(all.size(), size_t(count));
+  size_t line = search.find("siteWords([\n") + 12;
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(all[size_t(i)].string("file"), scratch.path("in/" + name(i)));
+    const size_t row = index.find("<tr data-i=\"" + std::to_string(i) + "\""), next = index.find("<tr", row + 1);
+    ASSERT_NE(row, std::string::npos) << i;
+    EXPECT_LT(index.find(">" + name(i) + "</a>", row), next) << i;
+    const size_t end = search.find('\n', line);
+    EXPECT_NE(search.substr(line, end - line).find("word" + std::to_string(i) + "z"), std::string::npos) << i;
+    line = end + 1;
+  }
+  ASSERT_EQ(viewer(args).status, 0);
+  EXPECT_EQ(readAll(scratch.path("site/index.html")), index);
+  EXPECT_EQ(readAll(scratch.path("site/search.js")), search);
+}
+
 TEST(SiteExport, AnInputNamedTwiceIsDoneTwiceAndWhole) {
   Collection c;
   std::vector<std::string> args = {"--export", "site", "-j", "8", "-o", c.out()};
