@@ -30,8 +30,8 @@ std::string exportHtml(const console::ScreenModel& screen, const std::string& ti
 using Deflate = std::vector<uint8_t> (*)(std::span<const uint8_t> raw);
 
 // 640x400; its pixels in stored deflate blocks unless `deflate` packs them.
-std::vector<uint8_t> exportPng(const console::ScreenModel& screen,
-                               const charset::CodePage& page = charset::cp437Page(), Deflate deflate = nullptr);
+std::vector<uint8_t> exportPng(const console::ScreenModel& screen, const charset::CodePage& page = charset::cp437Page(),
+                               Deflate deflate = nullptr);
 
 // The 16 PC colours as 0xRRGGBB.
 extern const uint32_t pcPalette[16];

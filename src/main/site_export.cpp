@@ -159,8 +159,7 @@ Outcome describe(const std::string& path, const Context& context) {
   const InfoRecord info = describeFile(path);
   const std::string head = "{\"file\":" + jsonString(path);
   Source source = readSource(path);
-  if (!source.error.empty())
-    return {head + ",\"error\":" + jsonString(source.error) + ",\"info\":" + info.json + "}"};
+  if (!source.error.empty()) return {head + ",\"error\":" + jsonString(source.error) + ",\"info\":" + info.json + "}"};
   if (!source.doc) return {head + ",\"info\":" + info.json + "}"};
   const document::DocumentImage& doc = *source.doc;
   const std::string folder = siteFolder(path), at = context.out + "/" + folder + "/";
@@ -294,8 +293,7 @@ class Walk {
 // the next record in order writes it and those ready after it, to the manifest and the index.
 class Batch {
  public:
-  Batch(const Context& context, unsigned jobs, std::FILE* manifest, SiteIndex& index, bool progress,
-        const cli::Io& io)
+  Batch(const Context& context, unsigned jobs, std::FILE* manifest, SiteIndex& index, bool progress, const cli::Io& io)
       : context_(context), jobs_(jobs), manifest_(manifest), index_(index), progress_(progress), io_(io) {}
 
   void run(const std::vector<std::string>& inputs, cli::FileId skip, uint64_t total) {

@@ -325,7 +325,8 @@ TEST(SiteExport, ManyThreadsKeepTheWalksOrder) {
     const std::string filler = i % 7 == 0 ? std::string(30000, 'x') + "\n" : "";
     put(scratch.path("in/" + name(i)), imageOf(filler + "word" + std::to_string(i) + "z\n", name(i)));
   }
-  const std::vector<std::string> args = {"--export", "site", "-j", "16", "-o", scratch.path("site"), scratch.path("in")};
+  const std::vector<std::string> args = {"--export",        "site", "-j", "16", "-o", scratch.path("site"),
+                                         scratch.path("in")};
   ASSERT_EQ(viewer(args).status, 0);
   const std::string index = readAll(scratch.path("site/index.html")), search = readAll(scratch.path("site/search.js"));
   const auto all = records(scratch.path("site"));

@@ -69,12 +69,14 @@ Page documentPage(std::span<const uint8_t> image, const std::vector<console::Key
     std::string page, script, policy, wasm;
   };
   static const Fixed fixed = [] {
-    Fixed f{asText(webPageTemplate, webPageTemplateSize), asText(webScript, webScriptSize), {},
+    Fixed f{asText(webPageTemplate, webPageTemplateSize),
+            asText(webScript, webScriptSize),
+            {},
             base64({webWasmGzip, webWasmGzipSize})};
     // The policy allows the template's one style sheet and the script, by their hashes, and compiling WebAssembly.
     const size_t style = f.page.find("<style>") + 7;
-    f.policy = "default-src 'none'; script-src 'wasm-unsafe-eval' " + contentHash(f.script) +
-               "; style-src " + contentHash(f.page.substr(style, f.page.find("</style>") - style));
+    f.policy = "default-src 'none'; script-src 'wasm-unsafe-eval' " + contentHash(f.script) + "; style-src " +
+               contentHash(f.page.substr(style, f.page.find("</style>") - style));
     return f;
   }();
   return {fill(fixed.page, {{"TITLE", exports::escapeHtml(title.empty() ? "A document" : title)},
