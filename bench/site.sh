@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # viewer --export site over a mixed collection: documents a second with one thread and with
 # every core, in ROUNDS rounds taken in turn (the medians and the spread), beside what the
-# machine itself gives for a job of the processor alone run once and on every core at once; a
-# second run over the same inputs; and the site's size per document.
+# machine itself gives: a job of the processor alone run once and on every core at once, and
+# one process of one thread a core, each with its share of the inputs (nothing shared but the
+# kernel); a second run over the same inputs; and the site's size per document.
 # The collection: the built-in tour, 20 KB and 58 KB documents (the largest text an image holds),
 # and inputs that are no documents (texts, data, an ordinary DOS program), a quarter each.
 # usage: bench/site.sh [BUILD] [INPUTS] [ROUNDS]
@@ -70,10 +71,24 @@ spin() {  # spin COPIES: the seconds that many copies of a loop of the processor
   echo "$end - $start" | bc
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+shards() {  # shards: the seconds that one process a core, each of one thread and its share of the inputs, take
+  local start end k
+  rm -rf "$work/shards" && mkdir -p "$work/shards"
+  find "$work/collection" -type f | sort | awk -v n="$cores" -v d="$work/shards" '{ print > (d "/list" NR % n) }'
+  start=$(date +%s.%N)
+  for ((k = 0; k < cores; ++k)); do
+    xargs -d '\n' -a "$work/shards/list$k" "$BUILD/viewer" --export site -j 1 -o "$work/shards/site$k" &
+  done
+  wait
+  end=$(date +%s.%N)
+  rm -rf "$work/shards"
+  echo "$end - $start" | bc
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.1f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "$INPUTS inputs, $documents of them documents; $cores cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-: >"$work/one" && : >"$work/all" && : >"$work/speedup" && : >"$work/machine"
+: >"$work/one" && : >"$work/all" && : >"$work/speedup" && : >"$work/apart" && : >"$work/machine"
 for ((round = 1; round <= ROUNDS; ++round)); do
   echo "round $round:"
   rm -rf "$work/site"
@@ -83,16 +98,19 @@ for ((round = 1; round <= ROUNDS; ++round)); do
   run "$cores threads (default)"
   all=$(cat "$work/seconds") && echo "$all" >>"$work/all"
   echo "$one / $all" | bc -l >>"$work/speedup"
+  apart=$(shards) && echo "$one / $apart" | bc -l >>"$work/apart"
+  awk -v a="$apart" -v d="$documents" -v c="$cores" -v o="$one" 'BEGIN { printf "  %d processes of 1 thread %5.2f s %5.0f documents a second: %.1fx\n", c, a, d / a, o / a }'
   s1=$(spin 1) sn=$(spin "$cores")
   echo "$cores * $s1 / $sn" | bc -l >>"$work/machine"
   awk -v a="$s1" -v b="$sn" -v c="$cores" 'BEGIN { printf "  the processor alone:   1 copy %.2f s, %d copies %.2f s: %.1fx\n", a, c, b, c * a / b }'
 done
-range() { sort -g "$1" | awk -v d="${2:-1}" -v f="$3" 'NR == 1 { lo = $1 } { hi = $1 } END { printf f, d / hi, d / lo }'; }
-printf 'medians of %d rounds: 1 thread %.0f documents a second (%s), %d threads %.0f (%s): %.1fx (%s); the processor alone %.1fx (%s)\n' \
-  "$ROUNDS" "$(echo "$documents / $(median <"$work/one")" | bc -l)" "$(range "$work/one" "$documents" '%.0f-%.0f')" "$cores" \
-  "$(echo "$documents / $(median <"$work/all")" | bc -l)" "$(range "$work/all" "$documents" '%.0f-%.0f')" \
-  "$(median <"$work/speedup")" "$(sort -g "$work/speedup" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.1f-%.1f", lo, hi }')" \
-  "$(median <"$work/machine")" "$(sort -g "$work/machine" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.1f-%.1f", lo, hi }')"
+spread() { sort -g "$1" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.1f-%.1f", lo, hi }'; }
+rate() { sort -g "$1" | awk -v d="$documents" 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.0f-%.0f", d / hi, d / lo }'; }
+echo "medians of $ROUNDS rounds:"
+echo "  1 thread $(echo "$documents / $(sort -g "$work/one" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')" | bc) documents a second ($(rate "$work/one")), $cores threads" \
+  "$(echo "$documents / $(sort -g "$work/all" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')" | bc) ($(rate "$work/all")): $(median <"$work/speedup")x ($(spread "$work/speedup"))"
+echo "  $cores processes of 1 thread: $(median <"$work/apart")x ($(spread "$work/apart"));" \
+  "the processor alone: $(median <"$work/machine")x ($(spread "$work/machine"))"
 run "again, nothing changed"
 bytes=$(du -sb "$work/site" | cut -f1)
 echo "site: $((bytes / 1024 / 1024)) MB, $((bytes / documents / 1024)) KB a document:"
