@@ -58,8 +58,8 @@ run() {  # run LABEL ARGS...: the seconds a site takes, and documents a second; 
   echo "$end - $start" | bc >"$work/seconds"
   awk -v l="$label" -v s="$start" -v e="$end" -v d="$documents" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
     -v used="$(tail -1 "$work/rss")" \
-    'BEGIN { split(used, u, " "); printf "  %-22s %6.2f s %5.0f documents a second, %5.2f ms of processor time each, %4.1f MB at most (load %s)\n",
-      l, e - s, d / (e - s), 1000 * (u[2] + u[3]) / d, u[1] / 1024, load }'
+    'BEGIN { split(used, u, " "); printf "  %-22s %6.2f s %5.0f documents a second, %5.2f ms of processor time each, %4.1f processors busy, %4.1f MB at most (load %s)\n",
+      l, e - s, d / (e - s), 1000 * (u[2] + u[3]) / d, (u[2] + u[3]) / (e - s), u[1] / 1024, load }'
 }
 
 spin() {  # spin COPIES: the seconds that many copies of a loop of the processor alone take together
