@@ -18,8 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Standard output is a memory file, never a terminal: the full-screen view writes the text.
   const testing_support::Ran ran = testing_support::runMain(viewer_main::viewerMain, args, content);
   command_line_fuzz::check(ran);
-  // --export site goes on past a failed input and says each at the end, a line each.
-  const bool site = std::find(args.begin(), args.end(), "site") != args.end();
-  if (ran.status == 1 && !site && !testing_support::oneCleanLine(ran.err)) std::abort();
+  // --export site goes on past a failed input and says each at the end, a line each; --info
+  // says why a file is not a document in that file's record, on standard output.
+  const auto given = [&](const char* word) { return std::find(args.begin(), args.end(), word) != args.end(); };
+  if (given("--info")) {
+    if (ran.status == 1 && ran.out.empty()) std::abort();
+  } else if (ran.status == 1 && !given("site") && !testing_support::oneCleanLine(ran.err)) {
+    std::abort();
+  }
   return 0;
 }
