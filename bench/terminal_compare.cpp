@@ -166,27 +166,35 @@ bool sleeping(pid_t pid) {
   return name != std::string::npos && name + 2 < all.size() && all[name + 2] == 'S';
 }
 
-// The core that was idlest over `ms` milliseconds, from /proc/stat.
+// The core, of those this process may run on, that was idlest over `ms` milliseconds (/proc/stat).
 int idlestCore(int ms) {
   auto idle = [] {
-    std::vector<unsigned long long> out;
+    std::vector<std::pair<int, unsigned long long>> out;  // core, idle and iowait ticks
     std::ifstream stat("/proc/stat");
     for (std::string line; std::getline(stat, line);) {
       if (line.rfind("cpu", 0) != 0 || line.size() < 4 || line[3] < '0' || line[3] > '9') continue;
-      std::istringstream fields(line.substr(line.find(' ')));
+      std::istringstream fields(line.substr(3));
+      int core = 0;
       unsigned long long user, nice, system, idleTime, iowait;
-      fields >> user >> nice >> system >> idleTime >> iowait;
-      out.push_back(idleTime + iowait);
+      fields >> core >> user >> nice >> system >> idleTime >> iowait;
+      out.emplace_back(core, idleTime + iowait);
     }
     return out;
   };
   const auto before = idle();
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   const auto after = idle();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
   int best = -1;
-  for (size_t i = 0; i < std::min(before.size(), after.size()); ++i)
-    if (best < 0 || after[i] - before[i] > after[static_cast<size_t>(best)] - before[static_cast<size_t>(best)])
-      best = static_cast<int>(i);
+  unsigned long long most = 0;
+  for (size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+    const int core = after[i].first;
+    const unsigned long long idleTicks = after[i].second - before[i].second;
+    if (core == before[i].first && core < CPU_SETSIZE && CPU_ISSET(core, &allowed) && (best < 0 || idleTicks > most))
+      best = core, most = idleTicks;
+  }
   return best;
 }
 
@@ -498,7 +506,7 @@ void viewerAlone(const std::vector<std::string>& viewerCommand) {
 
 // The goals for the viewer against less, as ratios; each is met when every document meets it.
 struct Goal {
-  const char* what;
+  std::string what;
   double most;
   std::vector<double> ratios;  // one a document
 };
@@ -512,6 +520,13 @@ int main(int argc, char** argv) {
   const std::string empty = argc > 4 ? argv[4] : "";
   const int rounds = std::getenv("COMPARE_ROUNDS") ? std::max(1, std::atoi(std::getenv("COMPARE_ROUNDS"))) : 40;
   pinnedCore = std::getenv("COMPARE_CORE") ? std::atoi(std::getenv("COMPARE_CORE")) : idlestCore(500);
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  if (pinnedCore >= CPU_SETSIZE || (pinnedCore >= 0 && !CPU_ISSET(pinnedCore, &allowed))) {
+    std::fprintf(stderr, "terminal_compare: COMPARE_CORE %d is not a core this process may run on\n", pinnedCore);
+    return 2;
+  }
   const std::string dir = "/tmp/viewer-compare-" + std::to_string(getpid());
   std::system(("mkdir -p " + dir).c_str());
   const std::string text = dir + "/doc.txt", image = dir + "/doc.exe", native = dir + "/doc";
@@ -525,10 +540,7 @@ int main(int argc, char** argv) {
     const char* name;
     bool colour;
   };
-  std::vector<Goal> goals = {{"start-up processor", 0.8, {}}, {"peak Rss", 0.95, {}},
-                             {"Down processor", 0.9, {}},     {"Up processor", 0.9, {}},
-                             {"PgDn processor", 0.6, {}},     {"Down bytes", 1.2, {}},
-                             {"Up bytes", 1.0, {}},           {"a native program's start-up processor", 0.9, {}}};
+  std::vector<Goal> goals;
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
   for (const Doc doc : {Doc{"plain", false}, Doc{"one colour code a line", true}}) {
     {
@@ -583,7 +595,7 @@ int main(int argc, char** argv) {
     };
     memoryRow("memory at the end, Rss KiB", m.viewer.first, m.less.first);
     memoryRow("memory at the end, Pss KiB", m.viewer.second, m.less.second);
-    memoryRow("peak memory (VmHWM), Rss KiB", m.viewerPeak, m.lessPeak);
+    memoryRow("peak Rss over the run (VmHWM), KiB", m.viewerPeak, m.lessPeak);
     memoryRow("native program, first screen, Rss KiB", su[2].rss, su[1].rss);
     memoryRow("native program, first screen, peak KiB", su[2].peak, su[1].peak);
     if (!empty.empty()) {
@@ -598,24 +610,29 @@ int main(int argc, char** argv) {
     auto byteRatio = [&](const char* what) {
       return ratio(static_cast<double>(at(what).viewer.bytes), static_cast<double>(at(what).less.bytes));
     };
-    const double measured[] = {cpuRatio("start-up to the first screen"),
-                               ratio(static_cast<double>(m.viewerPeak), static_cast<double>(m.lessPeak)),
-                               cpuRatio("Down"),
-                               cpuRatio("Up"),
-                               cpuRatio("PgDn"),
-                               byteRatio("Down"),
-                               byteRatio("Up"),
-                               cpuRatio("start-up, a native program")};
-    for (size_t g = 0; g < goals.size(); ++g) goals[g].ratios.push_back(measured[g]);
+    auto goal = [&](const char* what, double most, double measured) {
+      auto g = std::find_if(goals.begin(), goals.end(), [&](const Goal& known) { return known.what == what; });
+      if (g == goals.end()) g = goals.insert(g, Goal{what, most, {}});
+      g->ratios.push_back(measured);
+    };
+    goal("start-up processor", 0.8, cpuRatio("start-up to the first screen"));
+    goal("peak Rss", 0.95, ratio(static_cast<double>(m.viewerPeak), static_cast<double>(m.lessPeak)));
+    goal("Down processor", 0.9, cpuRatio("Down"));
+    goal("Up processor", 0.9, cpuRatio("Up"));
+    goal("PgDn processor", 0.6, cpuRatio("PgDn"));
+    goal("Down bytes", 1.2, byteRatio("Down"));
+    goal("Up bytes", 1.0, byteRatio("Up"));
+    goal("a native program's start-up processor", 0.9, cpuRatio("start-up, a native program"));
   }
   // A ratio meets its goal as printed, to two places.
-  std::printf("\nGoals, the viewer against less\n");
-  std::printf("| %-38s | %6s | %6s | %6s | %-7s |\n", "goal", "most", "plain", "colour", "met");
+  std::printf("\nGoals: the viewer's figure over less's, met when both texts are within it\n");
+  std::printf("| %-38s | %7s | %6s | %15s | %-7s |\n", "goal, against less", "at most", "plain", "one colour code",
+              "met");
   std::printf("|---|---:|---:|---:|---|\n");
   for (const Goal& g : goals) {
     const bool met = std::all_of(g.ratios.begin(), g.ratios.end(),
                                  [&](double r) { return std::round(r * 100) <= std::round(g.most * 100); });
-    std::printf("| %-38s | %5.2fx | %5.2fx | %5.2fx | %-7s |\n", g.what, g.most, g.ratios[0], g.ratios[1],
+    std::printf("| %-38s | %7.2f | %6.2f | %15.2f | %-7s |\n", g.what.c_str(), g.most, g.ratios[0], g.ratios[1],
                 met ? "met" : "not met");
   }
   if (!std::getenv("COMPARE_QUICK")) {
