@@ -533,8 +533,8 @@ int main(int argc, char** argv) {
   std::printf(
       "Start-up: medians of %d starts of each program to its first screen, one at a time and in turn.\n"
       "Keys: medians over the keys of each operation (PgDn x10 three times from the top, Down x40, Up x20\n"
-      "twice over the same lines, F12 x20, one each of the others), the viewer and less taking turns key by key. Every "
-      "measured program runs on %s.\n",
+      "twice over the same lines, F12 x20, one each of the others), the viewer and less taking turns key by key.\n"
+      "Every measured program runs on %s.\n",
       rounds, pinnedCore >= 0 ? ("core " + std::to_string(pinnedCore)).c_str() : "any core");
   struct Doc {
     const char* name;
