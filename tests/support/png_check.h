@@ -1,0 +1,20 @@
+// A PNG read back by two decoders no one here wrote: zlib inflates the pixels, libpng draws them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ReadPng {
+  std::string fault;               // empty when the file reads whole: signature, chunk CRCs, one zlib stream
+  uint32_t width = 0, height = 0;  // from IHDR
+  std::vector<uint8_t> scanlines;  // IDAT inflated: each row's filter byte and its bytes
+  std::vector<uint8_t> rgb;        // libpng's pixels, 3 bytes each
+};
+
+ReadPng readPng(std::span<const uint8_t> file);
+
+}  // namespace testing_support
