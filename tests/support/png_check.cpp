@@ -47,6 +47,7 @@ ReadPng readPng(std::span<const uint8_t> file) {
     if (type == "IDAT") idat.insert(idat.end(), data, data + length);
     at += 12 + length;
   }
+  png.pixelBytes = idat.size();
   if (std::string fault = inflated(idat, png.scanlines); !fault.empty()) return png.fault = fault, png;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

@@ -11,6 +11,7 @@ namespace testing_support {
 struct ReadPng {
   std::string fault;               // empty when the file reads whole: signature, chunk CRCs, one zlib stream
   uint32_t width = 0, height = 0;  // from IHDR
+  size_t pixelBytes = 0;           // the IDAT chunks' data: the pixels' zlib stream
   std::vector<uint8_t> scanlines;  // IDAT inflated: each row's filter byte and its bytes
   std::vector<uint8_t> rgb;        // libpng's pixels, 3 bytes each
 };
