@@ -206,8 +206,9 @@ std::vector<uint8_t> filtered(const std::vector<uint8_t>& scanlines, size_t heig
 }
 
 // The tour's first screen as `viewer --export png` makes it (level 9), as the site's thumbnails
-// (3) and stored (0): the file's bytes, and at level 9 the file's bytes over zlib's smallest on the
-// same pixels with PNG's filters (the least of the five on every row, or libpng's choice a row).
+// (3), at zlib's default (6) and stored (0): the file's bytes, and at level 9 the pixels' bytes over
+// zlib's on the same pixels with PNG's filters (the best of the five on every row, or libpng's
+// choice a row).
 void BM_ExportPng(benchmark::State& state) {
   const document::DocumentImage doc = *document::readImage({builtinImage, builtinImageSize}, "the tour").image;
   const int level = static_cast<int>(state.range(0));
@@ -217,7 +218,8 @@ void BM_ExportPng(benchmark::State& state) {
   if (level != 9) return;
   const testing_support::ReadPng read = testing_support::readPng(png);
   bool unfiltered = read.fault.empty();
-  for (size_t y = 0; unfiltered && y < read.height; ++y) unfiltered = read.scanlines[y * read.scanlines.size() / read.height] == 0;
+  for (size_t y = 0; unfiltered && y < read.height; ++y)
+    unfiltered = read.scanlines[y * read.scanlines.size() / read.height] == 0;
   if (!unfiltered) return state.SkipWithError("the export's rows are not the unfiltered pixels");
   size_t best = SIZE_MAX;
   for (int type = 0; type <= 4; ++type)
@@ -226,7 +228,7 @@ void BM_ExportPng(benchmark::State& state) {
   state.counters["of best filters"] = static_cast<double>(read.pixelBytes) / static_cast<double>(best);
   state.counters["of libpng's choice"] = static_cast<double>(read.pixelBytes) / static_cast<double>(leastSum);
 }
-BENCHMARK(BM_ExportPng)->ArgName("level")->Arg(0)->Arg(3)->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportPng)->ArgName("level")->Arg(0)->Arg(3)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

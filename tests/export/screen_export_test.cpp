@@ -95,7 +95,8 @@ TEST(ScreenExport, PngDeflatedAtEveryLevelHoldsTheStoredPixels) {
   for (int r = 0; r < vocab::Rows; ++r)
     for (int c = 0; c < vocab::Columns; ++c)
       everything.cells[r][c] = {static_cast<uint8_t>(r * 80 + c), static_cast<uint8_t>((r * 80 + c) * 7 / 5)};
-  for (const auto& [what, model] : {std::pair{"a small document", screen()}, {"every character and attribute", everything}}) {
+  for (const auto& [what, model] :
+       {std::pair{"a small document", screen()}, {"every character and attribute", everything}}) {
     const std::vector<uint8_t> stored = exports::exportPng(model, charset::cp437Page(), 0);
     const testing_support::ReadPng want = testing_support::readPng(stored);
     ASSERT_EQ(want.fault, "") << what;

@@ -44,7 +44,8 @@ TEST(PngExport, DeflatedWhereZlibIsAndStoredWhereNot) {
   const std::string colourful = scratch.path("colourful.txt");
   std::ofstream(colourful) << colourfulText();
   for (const auto& [what, args] : std::vector<std::pair<const char*, std::vector<std::string>>>{
-           {"the tour's first screen", {"--export", "png"}}, {"a screen of many colours", {"--export", "png", colourful}}}) {
+           {"the tour's first screen", {"--export", "png"}},
+           {"a screen of many colours", {"--export", "png", colourful}}}) {
     const Ran deflated = viewer(args);  // this program has zlib loaded
     const Ran spawned = testing_support::runProgram(VIEWER_PROGRAM, args);
     const Ran stored = testing_support::runProgram(VIEWER_PROGRAM, args, {"LD_LIBRARY_PATH=" NO_ZLIB_DIR});

@@ -35,7 +35,8 @@ std::string inflated(const std::vector<uint8_t>& stream, std::vector<uint8_t>& o
 ReadPng readPng(std::span<const uint8_t> file) {
   ReadPng png;
   static constexpr uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (file.size() < 8 || !std::equal(signature, signature + 8, file.begin())) return png.fault = "no PNG signature", png;
+  if (file.size() < 8 || !std::equal(signature, signature + 8, file.begin()))
+    return png.fault = "no PNG signature", png;
   std::vector<uint8_t> idat;
   for (size_t at = 8; at < file.size();) {
     if (file.size() - at < 12 || be32(&file[at]) > file.size() - at - 12) return png.fault = "a cut chunk", png;
