@@ -13,24 +13,26 @@ namespace {
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
-// The whole zlib stream inflated, or a fault when it ends early, goes on, or has bytes after it.
-std::string inflated(const std::vector<uint8_t>& stream, std::vector<uint8_t>& out) {
+}  // namespace
+
+std::string inflateWhole(std::span<const uint8_t> stream, std::vector<uint8_t>& out, int window) {
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) return "inflateInit failed";
-  out.resize(1 << 20);  // more than any 640x400 picture's rows
+  if (inflateInit2(&z, window) != Z_OK) return "inflateInit2 failed";
   z.next_in = const_cast<uint8_t*>(stream.data());
   z.avail_in = static_cast<uInt>(stream.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  const int result = inflate(&z, Z_FINISH);
+  int result = Z_OK;
+  for (out.clear(); result == Z_OK;) {
+    out.resize(out.size() + 65536);
+    z.next_out = out.data() + z.total_out;
+    z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+    result = inflate(&z, Z_NO_FLUSH);
+  }
   out.resize(z.total_out);
   const uInt left = z.avail_in;
   inflateEnd(&z);
-  if (result != Z_STREAM_END) return "the pixels' zlib stream does not end (" + std::to_string(result) + ")";
-  return left ? std::to_string(left) + " bytes after the pixels' zlib stream" : "";
+  if (result != Z_STREAM_END) return "the zlib stream does not end (" + std::to_string(result) + ")";
+  return left ? std::to_string(left) + " bytes after the zlib stream" : "";
 }
-
-}  // namespace
 
 ReadPng readPng(std::span<const uint8_t> file) {
   ReadPng png;
@@ -49,7 +51,7 @@ ReadPng readPng(std::span<const uint8_t> file) {
     at += 12 + length;
   }
   png.pixelBytes = idat.size();
-  if (std::string fault = inflated(idat, png.scanlines); !fault.empty()) return png.fault = fault, png;
+  if (std::string fault = inflateWhole(idat, png.scanlines); !fault.empty()) return png.fault = fault, png;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return png.fault = image.message, png;

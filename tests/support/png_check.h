@@ -1,4 +1,5 @@
-// A PNG read back by two decoders no one here wrote: zlib inflates the pixels, libpng draws them.
+// A PNG read back by two decoders no one here wrote (zlib inflates the pixels, libpng draws them),
+// and the inflate of a whole zlib stream or gzip member.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +18,9 @@ struct ReadPng {
 };
 
 ReadPng readPng(std::span<const uint8_t> file);
+
+// The whole zlib stream (window 15) or gzip member (15 + 16) inflated into `out`; empty, or what
+// is wrong: it ends early, or bytes follow it.
+std::string inflateWhole(std::span<const uint8_t> stream, std::vector<uint8_t>& out, int window = 15);
 
 }  // namespace testing_support
