@@ -206,16 +206,16 @@ std::vector<uint8_t> filtered(const std::vector<uint8_t>& scanlines, size_t heig
 }
 
 // The tour's first screen as `viewer --export png` makes it (level 9), as the site's thumbnails
-// (3), at zlib's default (6) and stored (0): the file's bytes, and at level 9 the pixels' bytes over
-// zlib's on the same pixels with PNG's filters (the best of the five on every row, or libpng's
-// choice a row).
+// (3), at zlib's default (6) and stored (0): the file's bytes; at level 9 also its pixels' bytes as
+// a share of zlib's at 9 on the same pixels through PNG's filters, with the best one filter for
+// every row and with libpng's choice a row (1 or less: as small or smaller).
 void BM_ExportPng(benchmark::State& state) {
   const document::DocumentImage doc = *document::readImage({builtinImage, builtinImageSize}, "the tour").image;
   const int level = static_cast<int>(state.range(0));
   std::vector<uint8_t> png;
   for (auto _ : state) benchmark::DoNotOptimize(png = viewer_main::exportScreen(doc, "png", {}, level));
   state.counters["bytes"] = static_cast<double>(png.size());
-  if (level != 9) return;
+  if (level != exports::PngLevel) return;
   const testing_support::ReadPng read = testing_support::readPng(png);
   bool unfiltered = read.fault.empty();
   for (size_t y = 0; unfiltered && y < read.height; ++y)
@@ -223,8 +223,8 @@ void BM_ExportPng(benchmark::State& state) {
   if (!unfiltered) return state.SkipWithError("the export's rows are not the unfiltered pixels");
   size_t best = SIZE_MAX;
   for (int type = 0; type <= 4; ++type)
-    best = std::min(best, exports::zlibDeflate(filtered(read.scanlines, read.height, type), 9).size());
-  const size_t leastSum = exports::zlibDeflate(filtered(read.scanlines, read.height, -1), 9).size();
+    best = std::min(best, exports::zlibDeflate(filtered(read.scanlines, read.height, type), exports::PngLevel).size());
+  const size_t leastSum = exports::zlibDeflate(filtered(read.scanlines, read.height, -1), exports::PngLevel).size();
   state.counters["of best filters"] = static_cast<double>(read.pixelBytes) / static_cast<double>(best);
   state.counters["of libpng's choice"] = static_cast<double>(read.pixelBytes) / static_cast<double>(leastSum);
 }

@@ -47,8 +47,8 @@ std::vector<uint8_t> stored(const std::vector<uint8_t>& raw) {
 
 std::vector<uint8_t> exportPng(const ScreenModel& screen, const charset::CodePage& page, int level) {
   // Each row is a filter byte, 0 (none), and 4 bits a pixel. libpng leaves palette images
-  // unfiltered too: the per-row filter of least absolute sum made the tour's first screen 8%
-  // larger at level 9, a screen of many colours 20%.
+  // unfiltered too: its per-row filter of least absolute sum makes the tour's first screen 8%
+  // larger at level 9, screens of many colours 12-20% (bench/viewer_bench.cpp).
   constexpr int width = Columns * 8, height = Rows * 16, rowBytes = width / 2 + 1;
   std::vector<uint8_t> raw(static_cast<size_t>(rowBytes) * height, 0);
   for (int r = 0; r < Rows; ++r)

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "document/image.h"
+#include "export/screen_export.h"
 
 namespace viewer_main {
 
@@ -19,6 +20,6 @@ std::string extractText(const document::DocumentImage& doc, bool utf8);
 // viewer's next wait, for a key or for time, ends the run. A PNG's pixels are deflated at
 // zlib's `pngLevel` (0: stored).
 std::vector<uint8_t> exportScreen(document::DocumentImage doc, const std::string& format,
-                                  const std::vector<console::KeyEvent>& keys, int pngLevel = 9);
+                                  const std::vector<console::KeyEvent>& keys, int pngLevel = exports::PngLevel);
 
 }  // namespace viewer_main
