@@ -49,7 +49,7 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t WindowPerThread = 16;
 constexpr unsigned MaxJobs = 1024;
 constexpr auto ProgressEvery = std::chrono::milliseconds(100);
-// The tour's thumbnail is 7.4 KB at zlib's level 3, in 0.1 ms; 6.0 KB at 6 in 1.1 ms, 5.4 KB at 9 in 11 ms.
+// bench/site.sh's thumbnails at zlib's level 3: 8.8 KB, 6.1 ms a document; at 6 7.1 KB, 7.2 ms; at 9 6.4 KB, 20 ms.
 constexpr int ThumbnailLevel = 3;
 
 int fail(const cli::Io& io, const std::string& message, int status) {
