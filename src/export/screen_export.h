@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +24,11 @@ std::string exportAnsi(const console::ScreenModel& screen, const charset::CodePa
 // `title` holds the page's bytes, such as the header row's; the page shows their glyphs.
 std::string exportHtml(const console::ScreenModel& screen, const std::string& title,
                        const charset::CodePage& page = charset::cp437Page());
-// A zlib stream of the bytes given, or nothing to have them stored: the PNG export's pixels
-// compressed by a library the caller has (the exports themselves need none).
-using Deflate = std::vector<uint8_t> (*)(std::span<const uint8_t> raw);
-
-// 640x400; its pixels in stored deflate blocks unless `deflate` packs them.
+// 640x400, its pixels deflated by zlib at `level` (1 fastest, 9 smallest: `viewer --export png`'s);
+// where the system has no zlib, and at level 0, in stored blocks (128,533 bytes, whatever the screen).
+inline constexpr int PngLevel = 9;
 std::vector<uint8_t> exportPng(const console::ScreenModel& screen, const charset::CodePage& page = charset::cp437Page(),
-                               Deflate deflate = nullptr);
+                               int level = PngLevel);
 
 // The 16 PC colours as 0xRRGGBB.
 extern const uint32_t pcPalette[16];

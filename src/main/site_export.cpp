@@ -29,9 +29,7 @@
 #include "document/image.h"
 #include "document_html.h"
 #include "document_lines.h"
-#include "export/deflate_stored.h"
 #include "export_command.h"
-#include "gzip.h"
 #include "html_text.h"
 #include "image_writer.h"
 #include "info.h"
@@ -53,6 +51,7 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t WindowPerThread = 64;
 constexpr unsigned MaxJobs = 1024;
 constexpr auto ProgressEvery = std::chrono::milliseconds(100);
+// bench/site.sh's thumbnails at zlib's level 3: 8.8 KB, 6.1 ms a document; at 6 7.1 KB, 7.2 ms; at 9 6.4 KB, 20 ms.
 constexpr int ThumbnailLevel = 3;
 
 int fail(const cli::Io& io, const std::string& message, int status) {
@@ -105,11 +104,6 @@ std::string hex(std::span<const uint8_t> bytes) {
   }
   return out;
 }
-
-// The thumbnail's pixels deflated: the PNG export alone writes stored blocks (it needs no zlib),
-// which would make every thumbnail 128 KB. Level 3 makes 9 KB in under 1 ms; level 9 makes
-// 6 KB in 15 ms, most of a document's time.
-std::vector<uint8_t> thumbnailPixels(std::span<const uint8_t> raw) { return web::zlibStream(raw, ThumbnailLevel); }
 
 std::span<const uint8_t> bytesOf(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
@@ -196,7 +190,7 @@ Outcome describe(const std::string& path, const Context& context) {
           pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}), doc.codePage));
       e = page.error.empty() ? write(InteractivePage, bytesOf(page.html)) : path + ": the page: " + page.error;
     }
-    if (e.empty()) e = write(Thumbnail, exportScreen(doc, "png", {}, thumbnailPixels));
+    if (e.empty()) e = write(Thumbnail, exportScreen(doc, "png", {}, ThumbnailLevel));
     if (e.empty()) {
       words = searchWords(title + "\n" + path + "\n" + web::documentText(doc));
       e = write(SearchWords, bytesOf(words));
