@@ -33,6 +33,7 @@ target_include_directories(viewer_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/export)
 target_include_directories(viewer_web PRIVATE ${ZLIB_INCLUDE_DIRS})
 target_link_libraries(viewer_web PUBLIC viewer_document viewer_export PRIVATE viewer_markup ${CMAKE_DL_LIBS})
 target_compile_definitions(viewer_web PRIVATE VIEWER_VERSION="${PROJECT_VERSION}")
+viewer_cold_code(viewer_web)
 
 if(web_toolchain)
   include(ExternalProject)
