@@ -21,13 +21,19 @@ function(viewer_cold_sources)
 endfunction()
 
 # viewer_hot_first(TARGET): the hot functions first in the program's code, the cold data last in
-# its read-only data (cmake/cold_data.ld). Not under the
-# sanitizers and the fuzzer, whose programs are laid out for finding faults.
+# its read-only data (cmake/cold_data.ld), and the relocations packed (DT_RELR, glibc 2.36): the
+# loader reads a few hundred bytes of them instead of 50 KB. Not under the sanitizers and the
+# fuzzer, whose programs are laid out for finding faults.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" VIEWER_LINKER_PACKS_RELOCATIONS)
 function(viewer_hot_first target)
   if(NOT VIEWER_SANITIZE AND NOT VIEWER_FUZZ)
     foreach(script hot_functions.ld cold_data.ld)
       target_link_options(${target} PRIVATE -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/${script})
       set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/${script})
     endforeach()
+    if(VIEWER_LINKER_PACKS_RELOCATIONS)
+      target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
+    endif()
   endif()
 endfunction()
