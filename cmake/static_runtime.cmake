@@ -3,8 +3,9 @@
 # start-up and a third of its memory. The package names the GCC source it took the runtime from
 # (Built-Using, cmake/built_using.cmake).
 #
-# The sanitizers and the fuzzer keep the shared runtime: their own runtime, a shared library,
-# replaces operator new and intercepts the C++ runtime's exception entry points by dynamic lookup.
+# The sanitizers and the fuzzer keep the shared runtime: AddressSanitizer's interceptor of
+# __cxa_throw, which clears the stack's poison as an exception unwinds, works by dynamic lookup,
+# and a __cxa_throw linked into the program would go round it.
 set(VIEWER_STATIC_RUNTIME ON)
 if(VIEWER_SANITIZE OR VIEWER_FUZZ)
   set(VIEWER_STATIC_RUNTIME OFF)
