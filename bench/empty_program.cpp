@@ -1,5 +1,5 @@
 // The least a C++ terminal program pays to start and to stay: linked as the viewer is (the C++
-// runtime and libtinfo, dynamically), it waits for its input to end and does nothing else.
+// runtime static, libc and libtinfo shared), it waits for its input to end and does nothing else.
 #include <unistd.h>
 
 #include <string>

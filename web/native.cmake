@@ -31,6 +31,7 @@ target_include_directories(viewer_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/export)
 # zlib is opened when a page is made (src/export/zlib_deflate.cpp), not linked.
 target_link_libraries(viewer_web PUBLIC viewer_document viewer_export PRIVATE viewer_markup viewer_zlib)
 target_compile_definitions(viewer_web PRIVATE VIEWER_VERSION="${PROJECT_VERSION}")
+viewer_cold_code(viewer_web)
 
 if(web_toolchain)
   include(ExternalProject)

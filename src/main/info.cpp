@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -242,8 +241,9 @@ InfoRecord describeFile(const std::string& path, int standardInput) {
     out += "null";
   } else {
     const charset::CodePageGuess guess = charset::guessCodePage(doc.textBytes());
-    // Two decimals, written by hand: printf's decimal point follows LC_NUMERIC.
-    const long hundredths = std::lround(std::clamp(guess.confidence, 0.0, 1.0) * 100);
+    // Two decimals, written by hand: printf's decimal point follows LC_NUMERIC. Not negative, so
+    // a half added and cut off rounds it (lround would be the program's one need of libm).
+    const long hundredths = static_cast<long>(std::clamp(guess.confidence, 0.0, 1.0) * 100 + 0.5);
     out += "{\"page\":\"" + std::to_string(guess.page) + "\",\"confidence\":" + std::to_string(hundredths / 100) + "." +
            std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10) + "}";
   }

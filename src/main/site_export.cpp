@@ -82,7 +82,8 @@ Source readSource(const std::string& path) {
     std::vector<uint8_t> last;
     if (out.size < document::TrailerSize) return out;
     if (!file.readAt(out.size - document::TrailerSize, document::TrailerSize, last)) return out.error = file.error, out;
-    const auto found = document::hasTrailerMagic(last) ? document::parseTrailer(last, out.size) : std::nullopt;
+    if (!document::hasTrailerMagic(last)) return out;
+    const auto found = document::parseTrailer(last, out.size);
     if (!found || found->length > document::MaxImageFileSize) return out;
     if (!file.readAt(found->offset, static_cast<size_t>(found->length), bytes)) return out.error = file.error, out;
   }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -474,10 +475,12 @@ int viewerMain(std::span<const std::string> args, const cli::Io& io) {
   }
   // Keys come from the terminal even when the document came through standard input: the console
   // then opens /dev/tty for them, or says why it cannot.
-  terminal::TerminalConsole terminal(terminal::TerminalOptions{
+  // On the heap: with its frames the console is some 40 KB, which made this the largest stack
+  // frame of the program on every path, an --export's or a --help's too.
+  const auto terminal = std::make_unique<terminal::TerminalConsole>(terminal::TerminalOptions{
       .mouse = !arguments.has("--no-mouse"), .input = io.in, .output = io.out, .page = &codePage});
-  terminal.setWakeSource(watching.watch.fd());
-  viewer::Viewer viewer(terminal, std::move(*loaded.doc), viewerOptions);
+  terminal->setWakeSource(watching.watch.fd());
+  viewer::Viewer viewer(*terminal, std::move(*loaded.doc), viewerOptions);
   const int status = viewer.run();
   return afterwards(status, viewer.renderer.skippedCommands());
 }

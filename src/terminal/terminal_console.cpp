@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "charset/cp437.h"
@@ -239,7 +240,9 @@ void TerminalConsole::start() {
 void TerminalConsole::enterTerminal() {
   if (titleStack_) pendingOutput_ += "\x1b[22;0t";
   if (mouse_) pendingOutput_ += "\x1b[?1000h\x1b[?1006h";
-  shown_ = Shown{};
+  // Made again where it lies: `shown_ = Shown{}` built a 16 KB temporary on the stack to copy.
+  std::destroy_at(&shown_);
+  std::construct_at(&shown_);
   shown_.terminalRows = terminalRows_;
   shown_.terminalColumns = terminalColumns_;
   title_.clear();

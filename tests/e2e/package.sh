@@ -33,7 +33,21 @@ expect_eq "$("$WORK/root/usr/bin/viewer" --export txt | sed -n 1p | tr -s ' ')" 
 [[ $(zcat "$WORK/root/usr/share/man/man1/viewer.1.gz") == *'allow\-commands'* ]] || fail "the man page has no --allow-commands"
 depends=$(dpkg-deb -f "$deb" Depends)
 expect_match "$depends" "libc6 (>=" "the package's dependencies"
-expect_match "$depends" "libstdc++6" "the package's dependencies"
+# The C++ runtime: in the programs, and the package names the GCC it came from as dpkg knows it;
+# or shared, and a dependency.
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+if [[ ${STATIC_RUNTIME:-OFF} == ON ]]; then
+  for program in viewer viewer-pack; do
+    needed=$(readelf -d "$WORK/root/usr/bin/$program" | grep -oE 'NEEDED.*\[.*\]' | tr '\n' ' ')
+    [[ $needed != *libstdc++* && $needed != *libgcc_s* ]] || fail "$program loads the C++ runtime: $needed"
+  done
+  [[ $depends != *libstdc++* ]] || fail "the package depends on the C++ runtime it carries: $depends"
+  gcc=$(dpkg-query -W -f='${source:Package}' libstdc++-"$(gcc -dumpversion | cut -d. -f1)"-dev)
+  expect_eq "$built_using" "$gcc (= $(dpkg-query -W -f='${source:Version}' "$gcc"))" "the package's Built-Using"
+else
+  expect_match "$depends" "libstdc++6" "the package's dependencies"
+  expect_eq "$built_using" "" "the package's Built-Using"
+fi
 
 # A self-displaying program is the viewer without its debug information and the document.
 # debug_sections FILE: the names of FILE's debug and symbol-table sections.
