@@ -62,6 +62,12 @@ struct Shown {
   int cursorRow = -1, cursorColumn = -1;  // -1: not known (after the last column, a region change)
   bool lineDrawing = false;               // the line-drawing set is selected
   bool cursorVisible = true;
+  // The cursor the terminal saved (sc) where frames park it, to be restored (rc) with its pen
+  // when that is shorter than a move and an SGR; -1: nothing saved.
+  int savedRow = -1, savedColumn = -1;
+  Pen savedPen;
+  bool savedCursorVisible = true;
+  int parkedRow = -1, parkedColumn = -1;    // where the last frame left the cursor
   std::array<uint64_t, MaxRows> rowHash{};  // of the frame's rows, where hashKnown has the row's bit
   uint32_t hashKnown = 0;
 };

@@ -224,6 +224,17 @@ class Writer {
     putSlow(out, st, row, column, cell);
   }
   void putSlow(std::string& out, State& st, int row, int column, const TermCell& cell);
+  // To (row, column) and, given one, into `pen`: by a move and an SGR, or through the saved
+  // cursor (rc) where that is shorter; the saved cursor holds the pen it was saved in.
+  void goTo(std::string& out, State& st, int row, int column, const Pen* pen);
+  size_t penCost(const State& st, Pen pen) {
+    if (st.penKnown && (st.pen.attrs & 0x0F) == (pen.attrs & 0x0F) && st.pen.fg == pen.fg && st.pen.bg == pen.bg)
+      return 0;
+    scratch_.clear();
+    seq_.pen(scratch_, st.pen, st.penKnown, pen);
+    return scratch_.size();
+  }
+  void saveCursor(std::string& out, const State& st);
   void setPen(std::string& out, State& st, Pen pen) {
     if (st.penKnown && (st.pen.attrs & 0x0F) == (pen.attrs & 0x0F) && st.pen.fg == pen.fg && st.pen.bg == pen.bg)
       return;
@@ -271,7 +282,7 @@ class Writer {
   int width_ = 0;  // columns of the frame
   uint64_t nextHash_[MaxRows] = {};
   uint32_t nextHashKnown_ = 0;
-  std::string best_, plan_;
+  std::string best_, plan_, scratch_;
   uint32_t asNext_ = 0;  // rows the shown frame now has as the next frame has them
 };
 
@@ -344,9 +355,45 @@ Short Writer::moveSequence(const State& st, int row, int column) const {
   return best;
 }
 
-void Writer::putSlow(std::string& out, State& st, int row, int column, const TermCell& cell) {
+void Writer::goTo(std::string& out, State& st, int row, int column, const Pen* pen) {
+  // The saved cursor is taken only outside the line-drawing set, in which it was saved: whether
+  // rc restores the set too then makes no difference. Some terminals (libvterm) restore the
+  // cursor's visibility with it as well.
+  const bool there = st.row == row && st.column == column;
+  if (s_.savedRow >= 0 && !st.lineDrawing && s_.cursorVisible == s_.savedCursorVisible &&
+      !(there && (!pen || penCost(st, *pen) == 0))) {
+    const State saved{s_.savedRow, s_.savedColumn, s_.savedPen, true, false};
+    auto cost = [&](const State& from) {
+      const size_t moving = from.row == row && from.column == column ? 0 : moveSequence(from, row, column).size();
+      return std::min<size_t>(moving, 1000) + (pen ? penCost(from, *pen) : 0);
+    };
+    if (caps_.rc.size() + cost(saved) < cost(st)) {
+      out += caps_.rc;
+      st = saved;
+    }
+  }
   move(out, st, row, column);
-  setPen(out, st, cell.pen);
+  if (pen) setPen(out, st, *pen);
+}
+
+// The cursor saved where the frame parks it, once it parks there twice in a row: a cursor that
+// moves from frame to frame, as in a field being typed, is not saved again each time.
+void Writer::saveCursor(std::string& out, const State& st) {
+  const bool parkedAgain = st.row == s_.parkedRow && st.column == s_.parkedColumn;
+  s_.parkedRow = st.row;
+  s_.parkedColumn = st.column;
+  if (!caps_.restoresPen || caps_.sc.empty() || caps_.rc.empty() || !parkedAgain || st.row < 0 || st.column < 0 ||
+      !st.penKnown || st.lineDrawing || (s_.savedRow == st.row && s_.savedColumn == st.column))
+    return;
+  out += caps_.sc;
+  s_.savedRow = st.row;
+  s_.savedColumn = st.column;
+  s_.savedPen = st.pen;
+  s_.savedCursorVisible = s_.cursorVisible;
+}
+
+void Writer::putSlow(std::string& out, State& st, int row, int column, const TermCell& cell) {
+  goTo(out, st, row, column, &cell.pen);
   const bool drawing = cell.pen.attrs & attr::LineDrawing;
   if (drawing != st.lineDrawing) {
     out += drawing ? caps_.smacs : caps_.rmacs;
@@ -372,8 +419,7 @@ void Writer::planRow(const TermFrame& next, int row, State& st, TermCell* cells,
   int last = width_;  // cells from here on are left to the erase
   if (elAt >= 0) {
     if (elFirst) {
-      move(out, st, row, elAt);
-      setPen(out, st, elPen);
+      goTo(out, st, row, elAt, &elPen);
       if (st.lineDrawing && !caps_.rmacs.empty()) {  // the erase is the same either way; keep the set simple
         out += caps_.rmacs;
         st.lineDrawing = false;
@@ -413,8 +459,7 @@ void Writer::planRow(const TermFrame& next, int row, State& st, TermCell* cells,
     bool needed = false;
     for (int k = elAt; k < width_; ++k) needed = needed || !(cells[k] == want[k]);
     if (needed) {
-      move(out, st, row, elAt);
-      setPen(out, st, elPen);
+      goTo(out, st, row, elAt, &elPen);
       out += caps_.el;
       for (int k = elAt; k < width_; ++k) cells[k] = erasedBy(elPen);
     }
@@ -537,6 +582,7 @@ void Writer::clearScreen(const TermFrame& next, std::string& out) {
   s_.frame.rows = next.rows;
   s_.frame.columns = next.columns;
   s_.hashKnown = 0;
+  s_.savedRow = s_.savedColumn = s_.parkedRow = s_.parkedColumn = -1;  // a resize may have moved it
   for (int r = 0; r < next.rows; ++r)
     for (int c = 0; c < next.columns; ++c) s_.frame.at(r, c) = erasedBy(fill);
   s_.known = true;
@@ -714,11 +760,12 @@ void Writer::write(const TermFrame& next, std::string& out) {
   }
   const int row = std::clamp(next.cursorRow, 0, std::max(0, next.rows - 1));
   const int column = std::clamp(next.cursorColumn, 0, std::max(0, next.columns - 1));
-  move(out, st, row, column);
+  goTo(out, st, row, column, nullptr);
   if (next.cursorVisible != s_.cursorVisible) {
     out += next.cursorVisible ? caps_.cnorm : caps_.civis;
     s_.cursorVisible = next.cursorVisible;
   }
+  saveCursor(out, st);
   for (int r = 0; r < next.rows; ++r)  // rows now as the next frame has them keep its hashes
     if ((nextHashKnown_ & asNext_) >> r & 1) {
       s_.rowHash[static_cast<size_t>(r)] = nextHash_[r];
@@ -726,6 +773,8 @@ void Writer::write(const TermFrame& next, std::string& out) {
     }
   s_.cursorRow = st.row;
   s_.cursorColumn = st.column;
+  s_.pen = st.pen;  // a restored cursor brings its pen
+  s_.penKnown = st.penKnown;
   s_.lineDrawing = false;
   s_.frame.cursorRow = row;
   s_.frame.cursorColumn = column;

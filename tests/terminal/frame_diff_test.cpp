@@ -240,3 +240,96 @@ TEST(FrameDiff, AnUnknownScreenIsClearedAndWrittenWhole) {
 }
 
 }  // namespace
+
+// Down and Up change the Row digits at the far end of the status row: the writer gets there by
+// restoring the cursor it saved where frames park it, in the status row's colours, on the
+// terminals known to keep the colours with the cursor, and by a cursor address elsewhere.
+TEST(FrameDiff, TheStatusDigitsAreReachedThroughTheSavedCursor) {
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "Line " + std::to_string(i) + std::string(static_cast<size_t>(i % 50), 'w') + "\n";
+  std::vector<console::KeyEvent> keyList = {keys::PgDn};
+  for (int i = 0; i < 6; ++i) keyList.push_back(keys::Down);
+  for (int i = 0; i < 6; ++i) keyList.push_back(keys::Up);
+  keyList.push_back(keys::PgDn);
+  keyList.push_back(keys::Right);
+  // All the bytes, and those of the Downs and Ups after the first, once the cursor has parked twice.
+  auto run = [&](const Capabilities& caps, const char* what) {
+    terminal::Sequences seq(caps);
+    terminal::StyleOptions options;
+    options.colors = caps.colors;
+    options.pairs = caps.pairs;
+    const ViewerFrames frames = viewerFrames(text, keyList, 25, terminal::CellStyle(options, seq));
+    Session session(caps, 25, 80);
+    std::pair<std::string, size_t> bytes;
+    for (size_t i = 0; i < frames.frames.size(); ++i) {
+      std::string out;
+      terminal::diff(session.shown, frames.frames[i], session.seq, out);
+      session.vt.feed(out);
+      for (const auto& fault : session.vt.compare(frames.frames[i]))
+        ADD_FAILURE() << what << " after key " << i << ": " << fault;
+      if (i >= 3 && i <= 13) {
+        bytes.second += out.size();
+        if (caps.restoresPen) {
+          EXPECT_NE(out.find("\x1b"
+                             "8"),
+                    std::string::npos)
+              << what << " key " << i << ": no restore in " << out;
+        }
+      }
+      bytes.first += out;
+    }
+    return bytes;
+  };
+  for (const auto& [term, restores] :
+       {std::pair{"xterm-256color", true}, std::pair{"tmux-256color", true}, std::pair{"screen", true},
+        std::pair{"xterm", true}, std::pair{"linux", false}}) {
+    Capabilities caps = load(term);
+    EXPECT_EQ(caps.restoresPen, restores) << term;
+    Capabilities without = caps;
+    without.restoresPen = false;
+    const auto [all, keyBytes] = run(caps, term);
+    const auto [allWithout, keyBytesWithout] = run(without, term);
+    EXPECT_EQ(allWithout.find("\x1b"
+                              "7"),
+              std::string::npos)
+        << term;
+    EXPECT_EQ(allWithout.find("\x1b"
+                              "8"),
+              std::string::npos)
+        << term;
+    if (restores) {  // the address and the status row's SGR, some 16 bytes, for a restore and a short move
+      EXPECT_LE(keyBytes + 8 * 11, keyBytesWithout) << term;
+    }
+  }
+}
+
+// The saved cursor is no longer trusted once the screen is forgotten (after a resize or a
+// command the terminal may have moved it); hiding and showing the cursor in between changes
+// nothing of what is shown.
+TEST(FrameDiff, TheSavedCursorIsTakenOnlyWhileItHolds) {
+  const Capabilities caps = load("xterm-256color");
+  Session session(caps, 25, 80);
+  TermFrame frame;
+  frame.rows = 25;
+  frame.columns = 80;
+  const TermCell status{U'0', {0, 7, 0}};
+  for (int c = 0; c < 80; ++c) frame.at(24, c) = status;
+  frame.cursorRow = 24;
+  frame.cursorColumn = 79;
+  session.show(frame, "first");
+  session.show(frame, "parked twice");  // nothing changed: only the save
+  for (int k = 0; k < 6; ++k) {
+    frame.at(3 + k, 10) = TermCell{U'x', {}};
+    frame.at(24, 70) = TermCell{static_cast<char32_t>(U'1' + k), status.pen};
+    if (k == 2) frame.cursorVisible = false;
+    if (k == 3) frame.cursorVisible = true;
+    if (k == 4) {
+      session.vt.feed(
+          "\x1b[1;1H\x1b"
+          "7");  // the terminal's saved cursor moved behind the writer's back
+      session.shown.known = false;
+    }
+    session.show(frame, "step " + std::to_string(k));
+  }
+}
