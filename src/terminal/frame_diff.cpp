@@ -276,6 +276,14 @@ class Writer {
     return h;
   }
 
+  // Rows whose stamps say they hold the same cells; the writer compares every other pair.
+  bool sameStamp(const TermFrame& next, int nextRow, int shownRow) const {
+    const uint64_t stamp = next.stamp(nextRow);
+    return !s_.compareAll && stamp != 0 && stamp == s_.frame.stamp(shownRow);
+  }
+  // The shown row with the stamp of the next frame's row r, looked for near r first; -1: none.
+  int shownWithStamp(const TermFrame& next, int r) const;
+
   Shown& s_;
   Sequences& seq_;
   const Capabilities& caps_;
@@ -285,6 +293,10 @@ class Writer {
   std::string best_, plan_, scratch_;
   uint32_t asNext_ = 0;  // rows the shown frame now has as the next frame has them
 };
+
+// The rows as two plans of a row's writing leave them, kept from frame to frame rather than made
+// each time: they are written before they are read.
+thread_local std::array<TermCell, MaxColumns> planCells[2];
 
 // Of two candidate sequences the shorter; an empty one is none.
 void keepShorter(Short& best, const Short& candidate) {
@@ -343,6 +355,17 @@ bool Writer::horizontal(Short& out, int from, int to) const {
 }
 
 Short Writer::moveSequence(const State& st, int row, int column) const {
+  // The cheapest move is a function of its ends and the scroll region alone, so it is looked up
+  // first among those weighed before.
+  const bool small = row >= 0 && row < 255 && column >= 0 && column < 255 && st.row < 254 && st.column < 254 &&
+                     s_.regionTop < 65534 && s_.regionBottom < 65534;
+  const uint64_t key =
+      !small ? 0
+             : (static_cast<uint64_t>(st.row + 1) | static_cast<uint64_t>(st.column + 1) << 8 |
+                static_cast<uint64_t>(row) << 16 | static_cast<uint64_t>(column) << 24 |
+                static_cast<uint64_t>(s_.regionTop + 1) << 32 | static_cast<uint64_t>(s_.regionBottom + 1) << 48);
+  if (small)
+    if (const Short* known = seq_.knownMove(key)) return *known;
   Short best;
   seq_.cup(best, row, column);
   if (row == 0 && column == 0) keepShorter(best, repeated(caps_.home, 1));
@@ -352,6 +375,7 @@ Short Writer::moveSequence(const State& st, int row, int column) const {
     if (vertical(relative, st.row, row) && horizontal(relative, std::max(st.column, 0), column))
       keepShorter(best, relative);
   }
+  if (small) seq_.learnMove(key, best);
   return best;
 }
 
@@ -367,7 +391,8 @@ void Writer::goTo(std::string& out, State& st, int row, int column, const Pen* p
       const size_t moving = from.row == row && from.column == column ? 0 : moveSequence(from, row, column).size();
       return std::min<size_t>(moving, 1000) + (pen ? penCost(from, *pen) : 0);
     };
-    if (caps_.rc.size() + cost(saved) < cost(st)) {
+    const size_t direct = cost(st);
+    if (direct > caps_.rc.size() && caps_.rc.size() + cost(saved) < direct) {
       out += caps_.rc;
       st = saved;
     }
@@ -466,11 +491,21 @@ void Writer::planRow(const TermFrame& next, int row, State& st, TermCell* cells,
   }
 }
 
+int Writer::shownWithStamp(const TermFrame& next, int r) const {
+  if (s_.compareAll || next.stamp(r) == 0) return -1;
+  for (int k : {r + 1, r - 1})
+    if (k >= 0 && k < next.rows && sameStamp(next, r, k)) return k;
+  for (int k = 0; k < next.rows; ++k)
+    if (sameStamp(next, r, k)) return k;
+  return -1;
+}
+
 void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
-  TermCell* shownRow = &s_.frame.at(row, 0);
-  const TermCell* want = &next.at(row, 0);
-  if (std::memcmp(shownRow, want, sizeof(TermCell) * static_cast<size_t>(width_)) == 0) {
+  const TermCell* shownRow = s_.frame.row(row);
+  const TermCell* want = next.row(row);
+  if (sameStamp(next, row, row) || std::memcmp(shownRow, want, sizeof(TermCell) * static_cast<size_t>(width_)) == 0) {
     asNext_ |= 1u << row;
+    s_.frame.holds(row, next, row);
     return;
   }
   s_.hashKnown &= ~(1u << row);
@@ -493,7 +528,7 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
   // The plans are made in two buffers kept from row to row: the best so far and the next try.
   std::string& best = best_;
   State bestState;
-  std::array<TermCell, MaxColumns> cells[2];  // the row as the best plan and the next try leave it
+  auto& cells = planCells;  // the row as the best plan and the next try leave it
   int bestCells = 1;
   bool have = false;
   auto attempt = [&](int elAt, bool elFirst) {
@@ -536,7 +571,8 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
     }
   }
   out += best;
-  std::copy(cells[bestCells].begin(), cells[bestCells].begin() + width_, shownRow);
+  std::copy(cells[bestCells].begin(), cells[bestCells].begin() + width_, s_.frame.rowToWrite(row));
+  if (asNext_ >> row & 1) s_.frame.holds(row, next, row);
   s_.cursorRow = bestState.row;
   s_.cursorColumn = bestState.column;
   s_.pen = bestState.pen;
@@ -583,8 +619,10 @@ void Writer::clearScreen(const TermFrame& next, std::string& out) {
   s_.frame.columns = next.columns;
   s_.hashKnown = 0;
   s_.savedRow = s_.savedColumn = s_.parkedRow = s_.parkedColumn = -1;  // a resize may have moved it
-  for (int r = 0; r < next.rows; ++r)
-    for (int c = 0; c < next.columns; ++c) s_.frame.at(r, c) = erasedBy(fill);
+  for (int r = 0; r < next.rows; ++r) {
+    TermCell* cells = s_.frame.rowToWrite(r);
+    std::fill(cells, cells + next.columns, erasedBy(fill));
+  }
   s_.known = true;
 }
 
@@ -602,7 +640,7 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
   uint64_t shownHashes[MaxRows];
   for (int r = 0; r < rows; ++r) {
     if (!(s_.hashKnown >> r & 1)) {
-      s_.rowHash[static_cast<size_t>(r)] = hashRow(&s_.frame.at(r, 0));
+      s_.rowHash[static_cast<size_t>(r)] = hashRow(s_.frame.row(r));
       s_.hashKnown |= 1u << r;
     }
     shownHashes[r] = s_.rowHash[static_cast<size_t>(r)];
@@ -611,10 +649,11 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
   bool changed[MaxRows];
   bool anyChange = false;
   for (int r = 0; r < rows; ++r) {
-    changed[r] = std::memcmp(&next.at(r, 0), &s_.frame.at(r, 0), rowBytes) != 0;
+    changed[r] = !sameStamp(next, r, r) && std::memcmp(next.row(r), s_.frame.row(r), rowBytes) != 0;
     anyChange = anyChange || changed[r];
-    if (changed[r]) {
-      nextHash_[r] = hashRow(&next.at(r, 0));
+    if (changed[r]) {  // a row the shown frame has elsewhere has its hash
+      const int k = shownWithStamp(next, r);
+      nextHash_[r] = k >= 0 ? shownHashes[k] : hashRow(next.row(r));
       nextHashKnown_ |= 1u << r;
     }
   }
@@ -645,7 +684,8 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
   }
   if (!anyMatch) return false;         // no changed row stands elsewhere in the shown frame
   auto rowEqual = [&](int a, int b) {  // next row a, shown row b
-    return nextHash(a) == shownHash(b) && std::memcmp(&next.at(a, 0), &s_.frame.at(b, 0), rowBytes) == 0;
+    return sameStamp(next, a, b) ||
+           (nextHash(a) == shownHash(b) && std::memcmp(next.row(a), s_.frame.row(b), rowBytes) == 0);
   };
   int costs[MaxRows];
   for (int r = 0; r < rows; ++r) costs[r] = changed[r] ? -1 : 0;
@@ -653,10 +693,21 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
   // which the row writer sends nearly whole (it writes over short gaps).
   auto cost = [&](int r) {
     if (costs[r] < 0) {
-      const TermCell *want = &next.at(r, 0), *have = &s_.frame.at(r, 0);
+      const TermCell *want = next.row(r), *have = s_.frame.row(r);
       int first = 0, last = width_ - 1;
-      while (first < width_ && want[first] == have[first]) ++first;
-      while (last > first && want[last] == have[last]) --last;
+      // Four cells at a time where they are all equal, as most are from the right.
+      auto differ = [&](int c) { return !(want[c] == have[c]); };
+      auto bits = [&](int c) {
+        uint64_t a, b;
+        std::memcpy(&a, &want[c], sizeof a);
+        std::memcpy(&b, &have[c], sizeof b);
+        return a ^ b;
+      };
+      auto fourDiffer = [&](int c) { return (bits(c) | bits(c + 1) | bits(c + 2) | bits(c + 3)) != 0; };
+      while (first + 4 <= width_ && !fourDiffer(first)) first += 4;
+      while (first < width_ && !differ(first)) ++first;
+      while (last - 3 > first && !fourDiffer(last - 3)) last -= 4;
+      while (last > first && !differ(last)) --last;
       costs[r] = first < width_ ? last - first + 1 : 0;
     }
     return costs[r];
@@ -724,14 +775,10 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
     out += steps.view();
   }
   const TermCell blank = erasedBy(st.pen);
-  for (int step = 0; step <= bestBottom - bestTop; ++step) {
-    const int row = bestShift > 0 ? bestTop + step : bestBottom - step;
-    const int from = row + bestShift;
-    TermCell* dest = &s_.frame.at(row, 0);
-    if (from >= bestTop && from <= bestBottom)
-      std::copy(&s_.frame.at(from, 0), &s_.frame.at(from, 0) + width_, dest);
-    else
-      std::fill(dest, dest + width_, blank);
+  s_.frame.shiftRows(bestTop, bestBottom, bestShift);  // the rows move as indices, with their stamps
+  for (int k = 0; k < n && k <= bestBottom - bestTop; ++k) {
+    TermCell* in = s_.frame.rowToWrite(bestShift > 0 ? bestBottom - k : bestTop + k);
+    std::fill(in, in + width_, blank);
   }
   for (int step = 0; step <= bestBottom - bestTop; ++step) {
     const int row = bestShift > 0 ? bestTop + step : bestBottom - step;

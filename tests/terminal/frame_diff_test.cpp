@@ -27,15 +27,19 @@ Capabilities load(const char* term) {
   return caps;
 }
 
-// A writer and the terminal it writes to, frame after frame.
+// A writer and the terminal it writes to, frame after frame; beside it the same writer told to
+// compare every row, whose bytes the rows' stamps must never change.
 struct Session {
   Session(const Capabilities& c, int rows, int columns) : caps(c), seq(c), vt(rows, columns) {
-    shown.terminalRows = rows;
-    shown.terminalColumns = columns;
+    shown.terminalRows = twin.terminalRows = rows;
+    shown.terminalColumns = twin.terminalColumns = columns;
+    twin.compareAll = true;
   }
   size_t show(const TermFrame& next, const std::string& what) {
-    std::string out;
+    std::string out, compared;
     terminal::diff(shown, next, seq, out);
+    terminal::diff(twin, next, seq, compared);
+    EXPECT_EQ(out, compared) << what << ": the stamps changed what is written";
     vt.feed(out);
     for (const auto& fault : vt.compare(next)) ADD_FAILURE() << what << ": " << fault;
     for (int r = 0; r < next.rows; ++r)  // the writer knows what it has shown
@@ -49,7 +53,16 @@ struct Session {
   Capabilities caps;
   terminal::Sequences seq;
   vterm_oracle::Terminal vt;
-  Shown shown;
+  // The screen forgotten, as after Ctrl+L.
+  void forget() {
+    for (Shown* s : {&shown, &twin}) {
+      s->known = false;
+      s->penKnown = false;
+      s->regionTop = s->regionBottom = -1;
+      s->cursorRow = s->cursorColumn = -1;
+    }
+  }
+  Shown shown, twin;
 };
 
 // Random frames with runs of a few pens and glyphs, so that erases, gaps and scrolls all matter.
@@ -101,10 +114,10 @@ struct RandomFrames {
       const int shift = 1 + static_cast<int>(rng() % 3);
       const bool up = rng() % 2;
       const TermCell fill = {U' ', pens[rng() % pens.size()]};
-      TermFrame before = f;
+      f.shiftRows(top, bottom, up ? shift : -shift);  // as the console scrolls: the rows keep their stamps
       for (int r = top; r <= bottom; ++r) {
         const int from = up ? r + shift : r - shift;
-        for (int c = 0; c < f.columns; ++c) f.at(r, c) = from >= top && from <= bottom ? before.at(from, c) : fill;
+        if (from < top || from > bottom) std::fill(f.rowToWrite(r), f.rowToWrite(r) + f.columns, fill);
       }
     }
     const int changes = static_cast<int>(rng() % 40);
@@ -232,10 +245,7 @@ TEST(FrameDiff, AnUnknownScreenIsClearedAndWrittenWhole) {
   const TermFrame frame = random.fresh(25, 80);
   session.show(frame, "first");
   session.vt.feed("\x1b[H\x1b[2Jgarbage\x1b[5;5H\x1b[7mmore");  // the display disturbed behind the writer's back
-  session.shown.known = false;
-  session.shown.penKnown = false;
-  session.shown.regionTop = session.shown.regionBottom = -1;
-  session.shown.cursorRow = session.shown.cursorColumn = -1;
+  session.forget();
   session.show(frame, "repainted");
 }
 
@@ -328,7 +338,7 @@ TEST(FrameDiff, TheSavedCursorIsTakenOnlyWhileItHolds) {
       session.vt.feed(
           "\x1b[1;1H\x1b"
           "7");  // the terminal's saved cursor moved behind the writer's back
-      session.shown.known = false;
+      session.forget();
     }
     session.show(frame, "step " + std::to_string(k));
   }
