@@ -254,8 +254,9 @@ class Writer {
   void clearScreen(const TermFrame& next, std::string& out);
   bool scroll(const TermFrame& next, std::string& out);
   void writeRow(const TermFrame& next, int row, std::string& out);
-  // One plan for a row: from column `elAt` on (if >= 0) the tail is erased in `elPen` first.
-  void planRow(const TermFrame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
+  // One plan for a row whose cells before `from` stand right: from column `elAt` on (if >= 0)
+  // the tail is erased in `elPen`, first or (!elFirst) last.
+  void planRow(const TermFrame& next, int row, int from, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
                std::string& out);
 
   // A fingerprint of a row from a dozen of its cells, spread over it: rows are found equal by
@@ -297,6 +298,29 @@ class Writer {
 // The rows as two plans of a row's writing leave them, kept from frame to frame rather than made
 // each time: they are written before they are read.
 thread_local std::array<TermCell, MaxColumns> planCells[2];
+
+// Where two rows first differ from `from` on (`end` where they do not), and last differ down to
+// `first` (`first` where they do not), four cells at a time where they are all equal, as most are.
+uint64_t cellBits(const TermCell& a, const TermCell& b) {
+  uint64_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x ^ y;
+}
+bool fourEqual(const TermCell* a, const TermCell* b, int c) {
+  return (cellBits(a[c], b[c]) | cellBits(a[c + 1], b[c + 1]) | cellBits(a[c + 2], b[c + 2]) |
+          cellBits(a[c + 3], b[c + 3])) == 0;
+}
+int firstDifference(const TermCell* a, const TermCell* b, int from, int end) {
+  while (from + 4 <= end && fourEqual(a, b, from)) from += 4;
+  while (from < end && a[from] == b[from]) ++from;
+  return from;
+}
+int lastDifference(const TermCell* a, const TermCell* b, int first, int last) {
+  while (last - 3 > first && fourEqual(a, b, last - 3)) last -= 4;
+  while (last > first && a[last] == b[last]) --last;
+  return last;
+}
 
 // Of two candidate sequences the shorter; an empty one is none.
 void keepShorter(Short& best, const Short& candidate) {
@@ -438,8 +462,8 @@ void Writer::putSlow(std::string& out, State& st, int row, int column, const Ter
   }
 }
 
-void Writer::planRow(const TermFrame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
-                     std::string& out) {
+void Writer::planRow(const TermFrame& next, int row, int from, State& st, TermCell* cells, int elAt, Pen elPen,
+                     bool elFirst, std::string& out) {
   const TermCell* want = &next.at(row, 0);
   int last = width_;  // cells from here on are left to the erase
   if (elAt >= 0) {
@@ -456,7 +480,7 @@ void Writer::planRow(const TermFrame& next, int row, State& st, TermCell* cells,
     }
   }
   const bool skipCorner = caps_.am && !caps_.xenl && row == s_.terminalRows - 1 && width_ == s_.terminalColumns;
-  int c = 0;
+  int c = from;  // the cells before stand as they should, whatever the plan
   while (c < last) {
     if (cells[c] == want[c] || (skipCorner && c == width_ - 1)) {
       ++c;
@@ -509,8 +533,7 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
     return;
   }
   s_.hashKnown &= ~(1u << row);
-  int first = 0;
-  while (first < width_ && shownRow[first] == want[first]) ++first;
+  const int first = firstDifference(shownRow, want, 0, width_);
   // Written, the row is the next frame's, but for a bottom right corner that cannot be written.
   if (!(caps_.am && !caps_.xenl && row == s_.terminalRows - 1 && width_ == s_.terminalColumns)) asNext_ |= 1u << row;
 
@@ -536,7 +559,7 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
     State st = base;
     const int mine = 1 - bestCells;
     std::copy(shownRow, shownRow + width_, cells[mine].begin());
-    planRow(next, row, st, cells[mine].data(), elAt, tailPen, elFirst, plan_);
+    planRow(next, row, first, st, cells[mine].data(), elAt, tailPen, elFirst, plan_);
     if (!have || plan_.size() < best.size()) {
       std::swap(best, plan_);
       bestState = st;
@@ -544,8 +567,7 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
       have = true;
     }
   };
-  int firstTailChange = std::max(tail, first);
-  while (firstTailChange < width_ && shownRow[firstTailChange] == want[firstTailChange]) ++firstTailChange;
+  const int firstTailChange = firstDifference(shownRow, want, std::max(tail, first), width_);
   // Blanks written one by one to the end of the row never beat an erase once there are a few.
   if (firstTailChange == width_ || tail >= width_ - 3) attempt(-1, false);
   if (tail < width_) {
@@ -694,20 +716,8 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
   auto cost = [&](int r) {
     if (costs[r] < 0) {
       const TermCell *want = next.row(r), *have = s_.frame.row(r);
-      int first = 0, last = width_ - 1;
-      // Four cells at a time where they are all equal, as most are from the right.
-      auto differ = [&](int c) { return !(want[c] == have[c]); };
-      auto bits = [&](int c) {
-        uint64_t a, b;
-        std::memcpy(&a, &want[c], sizeof a);
-        std::memcpy(&b, &have[c], sizeof b);
-        return a ^ b;
-      };
-      auto fourDiffer = [&](int c) { return (bits(c) | bits(c + 1) | bits(c + 2) | bits(c + 3)) != 0; };
-      while (first + 4 <= width_ && !fourDiffer(first)) first += 4;
-      while (first < width_ && !differ(first)) ++first;
-      while (last - 3 > first && !fourDiffer(last - 3)) last -= 4;
-      while (last > first && !differ(last)) --last;
+      const int first = firstDifference(want, have, 0, width_);
+      const int last = lastDifference(want, have, first, width_ - 1);
       costs[r] = first < width_ ? last - first + 1 : 0;
     }
     return costs[r];
