@@ -120,6 +120,12 @@ struct Shown {
   int parkedRow = -1, parkedColumn = -1;    // where the last frame left the cursor
   std::array<uint64_t, MaxRows> rowHash{};  // of the frame's rows, where hashKnown has the row's bit
   uint32_t hashKnown = 0;
+  // What comparing two stamped rows found, by their stamps: the span of cells that differ (0: none).
+  struct Compared {
+    uint64_t next = 0, shown = 0;
+    int span = 0;
+  };
+  std::array<Compared, 64> compared{};
   bool compareAll = false;  // every row compared cell by cell, the stamps ignored: what they must never change
 };
 

@@ -284,6 +284,21 @@ class Writer {
   }
   // The shown row with the stamp of the next frame's row r, looked for near r first; -1: none.
   int shownWithStamp(const TermFrame& next, int r) const;
+  // The span of cells where the next frame's row r and the shown row r differ, as found for
+  // their stamps in an earlier frame: after a line scroll all the rows but one meet the row
+  // they met the frame before.
+  Shown::Compared* comparedSlot(const TermFrame& next, int r) const {
+    const uint64_t a = next.stamp(r), b = s_.frame.stamp(r);
+    if (s_.compareAll || a == 0 || b == 0) return nullptr;
+    return &s_.compared[static_cast<size_t>(((a * 0x9E3779B97F4A7C15ull) ^ b) * 0xC2B2AE3D27D4EB4Full >> 58)];
+  }
+  const Shown::Compared* comparedBefore(const TermFrame& next, int r) const {
+    const Shown::Compared* c = comparedSlot(next, r);
+    return c && c->next == next.stamp(r) && c->shown == s_.frame.stamp(r) ? c : nullptr;
+  }
+  void remember(const TermFrame& next, int r, int span) const {
+    if (Shown::Compared* c = comparedSlot(next, r)) *c = {next.stamp(r), s_.frame.stamp(r), span};
+  }
 
   Shown& s_;
   Sequences& seq_;
@@ -641,6 +656,7 @@ void Writer::clearScreen(const TermFrame& next, std::string& out) {
   s_.frame.columns = next.columns;
   s_.hashKnown = 0;
   s_.savedRow = s_.savedColumn = s_.parkedRow = s_.parkedColumn = -1;  // a resize may have moved it
+  s_.compared = {};                                                    // spans of rows of another width
   for (int r = 0; r < next.rows; ++r) {
     TermCell* cells = s_.frame.rowToWrite(r);
     std::fill(cells, cells + next.columns, erasedBy(fill));
@@ -669,9 +685,13 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
   }
   auto shownHash = [&](int r) { return shownHashes[r]; };
   bool changed[MaxRows];
+  int costs[MaxRows];  // -1: not yet weighed
   bool anyChange = false;
   for (int r = 0; r < rows; ++r) {
-    changed[r] = !sameStamp(next, r, r) && std::memcmp(next.row(r), s_.frame.row(r), rowBytes) != 0;
+    const Shown::Compared* known = comparedBefore(next, r);
+    changed[r] =
+        known ? known->span != 0 : !sameStamp(next, r, r) && std::memcmp(next.row(r), s_.frame.row(r), rowBytes) != 0;
+    costs[r] = known ? known->span : changed[r] ? -1 : 0;
     anyChange = anyChange || changed[r];
     if (changed[r]) {  // a row the shown frame has elsewhere has its hash
       const int k = shownWithStamp(next, r);
@@ -709,8 +729,6 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
     return sameStamp(next, a, b) ||
            (nextHash(a) == shownHash(b) && std::memcmp(next.row(a), s_.frame.row(b), rowBytes) == 0);
   };
-  int costs[MaxRows];
-  for (int r = 0; r < rows; ++r) costs[r] = changed[r] ? -1 : 0;
   // What rewriting a row in place costs, about: the span from its first changed cell to its last,
   // which the row writer sends nearly whole (it writes over short gaps).
   auto cost = [&](int r) {
@@ -719,6 +737,7 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
       const int first = firstDifference(want, have, 0, width_);
       const int last = lastDifference(want, have, first, width_ - 1);
       costs[r] = first < width_ ? last - first + 1 : 0;
+      remember(next, r, costs[r]);
     }
     return costs[r];
   };
