@@ -440,14 +440,16 @@ void Writer::goTo(std::string& out, State& st, int row, int column, const Pen* p
   if (pen) setPen(out, st, *pen);
 }
 
-// The cursor saved where the frame parks it, once it parks there twice in a row: a cursor that
-// moves from frame to frame, as in a field being typed, is not saved again each time.
+// The cursor saved where the frame parks it: at once when nothing is saved (the first frame
+// rests after the status row, in its colours), elsewhere only once it parks there twice in a
+// row, so that a cursor that moves from frame to frame, as in a field being typed, is not saved
+// again each time.
 void Writer::saveCursor(std::string& out, const State& st) {
   const bool parkedAgain = st.row == s_.parkedRow && st.column == s_.parkedColumn;
   s_.parkedRow = st.row;
   s_.parkedColumn = st.column;
-  if (!caps_.restoresPen || caps_.sc.empty() || caps_.rc.empty() || !parkedAgain || st.row < 0 || st.column < 0 ||
-      !st.penKnown || st.lineDrawing || (s_.savedRow == st.row && s_.savedColumn == st.column))
+  if (!caps_.restoresPen || caps_.sc.empty() || caps_.rc.empty() || !(parkedAgain || s_.savedRow < 0) || st.row < 0 ||
+      st.column < 0 || !st.penKnown || st.lineDrawing || (s_.savedRow == st.row && s_.savedColumn == st.column))
     return;
   out += caps_.sc;
   s_.savedRow = st.row;
@@ -775,6 +777,10 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
   }
   if (bestGain <= 0) return false;
 
+  // The row the cursor rests on, outside the region, is written first, where reaching it costs
+  // least: after a line scroll, the status row's digits from where the cursor was left.
+  if (s_.cursorRow >= 0 && s_.cursorRow < rows && (s_.cursorRow < bestTop || s_.cursorRow > bestBottom))
+    writeRow(next, s_.cursorRow, out);
   State st{s_.cursorRow, s_.cursorColumn, s_.pen, s_.penKnown, s_.lineDrawing};
   if (s_.regionTop != bestTop || s_.regionBottom != bestBottom) {
     out += seq_.csr(bestTop, bestBottom);
