@@ -104,7 +104,9 @@ bench: test-tools
 	bench/idle_cpu.sh $(BUILD)-bench
 	bench/site.sh $(BUILD)-bench
 
-# The viewer and less side by side in a pseudo-terminal; the web page in headless Chromium.
+# The viewer and less side by side in a pseudo-terminal, all on one core (COMPARE_CORE, default
+# the idlest; -1 any), start-ups COMPARE_ROUNDS times each (default 40), and the goals as ratios;
+# the web page in headless Chromium.
 compare: bench
 	$(BUILD)-bench/terminal_compare $(BUILD)-bench/viewer $(BUILD)-bench/viewer-pack less $(BUILD)-bench/empty_program
 	node bench/web_page.mjs $(BUILD)-bench

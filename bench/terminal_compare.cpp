@@ -1,10 +1,14 @@
 // The viewer and GNU less side by side in a pseudo-terminal of 80x25 (TERM=xterm-256color) on
 // a 300-line text: bytes written to the terminal and processor time per operation (medians),
-// the byte floor of each operation, and memory at the end of the run.
+// the byte floor of each operation, memory at the end of the run, and the goals as ratios.
 // usage: terminal_compare VIEWER VIEWER-PACK [LESS [EMPTY-PROGRAM]]
+// COMPARE_ROUNDS (default 40): start-ups of each program; COMPARE_CORE: the core every measured
+// program runs on (default: the idlest; -1: none); COMPARE_QUICK: leave out the 20 s of waits.
 //
 // The empty program, linked as the viewer is, gives the floor of start-up time and memory: what
-// loading the C++ runtime and libtinfo costs before any of the viewer's own work.
+// loading the C++ runtime and libtinfo costs before any of the viewer's own work. The native
+// program is the viewer with the document appended, as viewer-pack --native makes it, started
+// with no arguments.
 //
 // The floor of an operation is worked out from the screens before and after it, as libvterm
 // shows them: the UTF-8 bytes of the cells that change after the best scroll of the body, plus
@@ -12,15 +16,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,11 +69,21 @@ struct Program {
   }
 };
 
+// The core every measured program runs on (-1: any): on a shared machine the programs then
+// meet the same cache and the same neighbours, and none moves between cores mid-operation.
+int pinnedCore = -1;
+
 Program launch(const std::vector<std::string>& args) {
   Program p;
   winsize size{Rows, Columns, 0, 0};
   p.pid = forkpty(&p.master, nullptr, nullptr, &size);
   if (p.pid == 0) {
+    if (pinnedCore >= 0) {  // as taskset does, but before the exec, so that no taskset is measured
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(pinnedCore, &set);
+      sched_setaffinity(0, sizeof set, &set);
+    }
     setenv("TERM", "xterm-256color", 1);
     setenv("LESS", "", 1);
     std::vector<char*> argv;
@@ -86,11 +104,12 @@ Program launch(const std::vector<std::string>& args) {
   return p;
 }
 
-// Reads what the program writes until it has been quiet for `quietMs`; the bytes read.
-size_t drain(Program& p, int quietMs = 120) {
+// Reads what the program writes until it has been quiet for `quietMs` after at least `expect`
+// bytes (waiting up to 2 s for those); the bytes read.
+size_t drain(Program& p, int quietMs = 120, size_t expect = 0) {
   size_t total = 0;
   pollfd fd{p.master, POLLIN, 0};
-  while (poll(&fd, 1, quietMs) > 0) {
+  while (poll(&fd, 1, total < expect ? 2000 : quietMs) > 0) {
     char buffer[65536];
     const ssize_t n = read(p.master, buffer, sizeof buffer);
     if (n <= 0) break;
@@ -129,6 +148,60 @@ std::pair<long, long> memoryKb(pid_t pid) {
     if (line.rfind("Pss:", 0) == 0) pss = std::atol(line.c_str() + 4);
   }
   return {rss, pss};
+}
+
+// The peak resident set size so far (VmHWM), in KiB.
+long peakKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Whether the process sleeps (state S: in its wait for a key, once its screen is out).
+bool sleeping(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t name = all.rfind(')');
+  return name != std::string::npos && name + 2 < all.size() && all[name + 2] == 'S';
+}
+
+// The core, of those this process may run on, that was idlest over `ms` milliseconds (/proc/stat).
+int idlestCore(int ms) {
+  auto idle = [] {
+    std::vector<std::pair<int, unsigned long long>> out;  // core, idle and iowait ticks
+    std::ifstream stat("/proc/stat");
+    for (std::string line; std::getline(stat, line);) {
+      if (line.rfind("cpu", 0) != 0 || line.size() < 4 || line[3] < '0' || line[3] > '9') continue;
+      std::istringstream fields(line.substr(3));
+      int core = 0;
+      unsigned long long user, nice, system, idleTime, iowait;
+      fields >> core >> user >> nice >> system >> idleTime >> iowait;
+      out.emplace_back(core, idleTime + iowait);
+    }
+    return out;
+  };
+  const auto before = idle();
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  const auto after = idle();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  int best = -1;
+  unsigned long long most = 0;
+  for (size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+    const int core = after[i].first;
+    const unsigned long long idleTicks = after[i].second - before[i].second;
+    if (core == before[i].first && core < CPU_SETSIZE && CPU_ISSET(core, &allowed) && (best < 0 || idleTicks > most))
+      best = core, most = idleTicks;
+  }
+  return best;
+}
+
+template <typename T>
+T median(std::vector<T> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? T{} : v[v.size() / 2];
 }
 
 size_t utf8Length(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
@@ -263,25 +336,17 @@ struct Samples {
     cpu.push_back(cpuMicros(p.pid) - start);
     if (withFloor) floors.push_back(floorBytes(before, p.screen(), cursor, cursorOf(p)));
   }
-  Measure medians() const {
-    auto median = [](auto v) {
-      std::sort(v.begin(), v.end());
-      return v.empty() ? typename decltype(v)::value_type{} : v[v.size() / 2];
-    };
-    return {median(bytes), median(cpu), median(floors)};
-  }
+  Measure medians() const { return {median(bytes), median(cpu), median(floors)}; }
 };
 
 // Each key once for each program, measured on its own; the programs take turns key by key, so
 // that both meet the same load on a shared machine.
-std::pair<Measure, Measure> operation(Program& v, const std::vector<std::string>& viewerKeys, Program& l,
-                                      const std::vector<std::string>& lessKeys, bool withFloor) {
-  Samples viewer, less;
+void operation(Program& v, const std::vector<std::string>& viewerKeys, Program& l,
+               const std::vector<std::string>& lessKeys, bool withFloor, Samples& viewer, Samples& less) {
   for (size_t i = 0; i < std::max(viewerKeys.size(), lessKeys.size()); ++i) {
     if (i < viewerKeys.size()) viewer.key(v, viewerKeys[i], withFloor);
     if (i < lessKeys.size()) less.key(l, lessKeys[i], false);
   }
-  return {viewer.medians(), less.medians()};
 }
 
 struct Row {
@@ -292,8 +357,58 @@ struct Row {
 
 struct Memory {
   std::pair<long, long> viewer, less, empty;  // Rss, Pss
+  long viewerPeak = 0, lessPeak = 0, emptyPeak = 0;
 };
 
+void finish(Program& p) {
+  kill(p.pid, SIGKILL);
+  waitpid(p.pid, nullptr, 0);
+  close(p.master);
+  vterm_free(p.vt);
+}
+
+// A program's start-up to its first screen: the bytes and their floor from a first start, then
+// processor time and memory at the first screen, medians over the rounds.
+struct StartUp {
+  size_t bytes = 0, floor = 0;
+  double cpu = 0;
+  long rss = 0, peak = 0;
+};
+
+// Each program started `rounds` times, one at a time and in turn, the first of a round moving on
+// each round so that none always follows the same one; each is measured once its first screen is
+// out and it sleeps in its wait for a key, then killed.
+std::vector<StartUp> startUps(const std::vector<std::vector<std::string>>& commands, int rounds) {
+  std::vector<StartUp> out(commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    Program p = launch(commands[i]);
+    const Screen blank = p.screen();
+    out[i].bytes = drain(p, 400);
+    out[i].floor = floorBytes(blank, p.screen(), {0, 0}, cursorOf(p));
+    finish(p);
+  }
+  std::vector<std::vector<double>> cpu(commands.size());
+  std::vector<std::vector<long>> rss(commands.size()), peak(commands.size());
+  for (int round = 0; round < rounds; ++round)
+    for (size_t k = 0; k < commands.size(); ++k) {
+      const size_t i = (k + static_cast<size_t>(round)) % commands.size();
+      Program p = launch(commands[i]);
+      drain(p, 20, out[i].bytes);
+      for (int wait = 0; wait < 100 && !sleeping(p.pid); ++wait) drain(p, 10);
+      cpu[i].push_back(cpuMicros(p.pid));
+      rss[i].push_back(memoryKb(p.pid).first);
+      peak[i].push_back(peakKb(p.pid));
+      finish(p);
+    }
+  for (size_t i = 0; i < commands.size(); ++i) {
+    out[i].cpu = median(cpu[i]);
+    out[i].rss = median(rss[i]);
+    out[i].peak = median(peak[i]);
+  }
+  return out;
+}
+
+// The operations after the start-up, the programs side by side, and memory at the end.
 std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const std::vector<std::string>& lessCommand,
                          const std::string& emptyProgram, Memory& memory) {
   struct Keys {
@@ -305,41 +420,52 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
   std::vector<Row> rows;
   Program v = launch(viewerCommand), l = launch(lessCommand);
   Program e = emptyProgram.empty() ? Program{} : launch({emptyProgram});
-  {
-    const Screen blank = v.screen();
-    Row r{"start-up to the first screen", {drain(v, 400), cpuMicros(v.pid), 0}, {drain(l, 400), cpuMicros(l.pid), 0}};
-    r.viewer.floor = floorBytes(blank, v.screen(), {0, 0}, cursorOf(v));
-    rows.push_back(r);
-    if (e.pid > 0) {
-      drain(e, 400);
-      rows.push_back(Row{"start-up, the empty program", {0, cpuMicros(e.pid), 0}, r.less, true});
+  for (auto* p : {&v, &l, &e})
+    if (p->pid > 0) drain(*p, 400);
+  // The keys of an operation `times` over, the keys of `back` (not measured) before each again.
+  using KeysOf = std::vector<std::string> (*)(const Keys&);
+  auto both = [&](const std::string& what, KeysOf keysOf, int times = 1, KeysOf back = nullptr) {
+    Samples viewer, less;
+    for (int i = 0; i < times; ++i) {
+      if (i > 0 && back)
+        for (auto [p, keys] : {std::pair{&v, back(vk)}, std::pair{&l, back(lk)}})
+          for (const std::string& k : keys)
+            if (write(p->master, k.data(), k.size()) >= 0) drain(*p, 60);
+      operation(v, keysOf(vk), l, keysOf(lk), true, viewer, less);
     }
-  }
-  auto both = [&](const std::string& what, auto keysOf) {
-    const auto [viewer, less] = operation(v, keysOf(vk), l, keysOf(lk), true);
-    rows.push_back(Row{what, viewer, less});
+    rows.push_back(Row{what, viewer.medians(), less.medians()});
   };
-  both("PgDn", [](const auto& k) { return std::vector<std::string>(10, k.pgdn); });
-  both("Down", [](const auto& k) { return std::vector<std::string>(40, k.down); });
-  both("Up", [](const auto& k) { return std::vector<std::string>(20, k.up); });
+  both(
+      "PgDn", [](const Keys& k) { return std::vector<std::string>(10, k.pgdn); }, 3,
+      [](const Keys& k) { return std::vector<std::string>{k.home}; });
+  both("Down", [](const Keys& k) { return std::vector<std::string>(40, k.down); });
+  both(
+      "Up", [](const Keys& k) { return std::vector<std::string>(20, k.up); }, 2,
+      [](const Keys& k) { return std::vector<std::string>(20, k.down); });
   // What a key costs before any work: the wait, the read and the way back to the kernel.
-  both("a key neither binds (F12)", [](const auto&) { return std::vector<std::string>(20, "\x1b[24~"); });
-  both("End", [](const auto& k) { return std::vector<std::string>{k.end}; });
-  both("Home", [](const auto& k) { return std::vector<std::string>{k.home}; });
+  both("a key neither binds (F12)", [](const Keys&) { return std::vector<std::string>(20, "\x1b[24~"); });
+  both("End", [](const Keys& k) { return std::vector<std::string>{k.end}; });
+  both("Home", [](const Keys& k) { return std::vector<std::string>{k.home}; });
   {  // a search: the prompt, then the typing and the jump, which are what is measured; the floor
      // is from the screen with the prompt, whose row the jump puts back
     if (write(v.master, vk.search[0].data(), vk.search[0].size()) < 0) return rows;
     drain(v);
     const Screen before = v.screen();
     const auto cursor = cursorOf(v);
-    const auto [viewer, less] = operation(v, {vk.search[1]}, l, lk.search, false);
-    Row r{"search jump", viewer, less};
+    Samples viewer, less;
+    operation(v, {vk.search[1]}, l, lk.search, false, viewer, less);
+    Row r{"search jump", viewer.medians(), less.medians()};
     r.viewer.floor = floorBytes(before, v.screen(), cursor, cursorOf(v));
     rows.push_back(r);
   }
   memory.viewer = memoryKb(v.pid);
   memory.less = memoryKb(l.pid);
-  if (e.pid > 0) memory.empty = memoryKb(e.pid);
+  memory.viewerPeak = peakKb(v.pid);
+  memory.lessPeak = peakKb(l.pid);
+  if (e.pid > 0) {
+    memory.empty = memoryKb(e.pid);
+    memory.emptyPeak = peakKb(e.pid);
+  }
   for (auto* p : {&v, &l, &e}) {
     if (p->pid <= 0) continue;
     const std::string quit = p == &v ? "\x1b" : p == &e ? "q\n" : "q";  // the empty program reads lines
@@ -362,13 +488,13 @@ void viewerAlone(const std::vector<std::string>& viewerCommand) {
   }
   double before = cpuMicros(v.pid);
   std::this_thread::sleep_for(std::chrono::seconds(10));
-  std::printf("  %-34s %10.0f us processor time (%.3f%% of one core)\n", "timed-scroll wait, 10 s",
+  std::printf("  %-38s %10.0f us processor time (%.3f%% of one core)\n", "timed-scroll wait, 10 s",
               cpuMicros(v.pid) - before, (cpuMicros(v.pid) - before) / 1e5);
   if (write(v.master, " ", 1) < 0) return;
   drain(v);
   before = cpuMicros(v.pid);
   std::this_thread::sleep_for(std::chrono::seconds(10));
-  std::printf("  %-34s %10.0f us processor time (%.3f%% of one core)\n", "paused, 10 s", cpuMicros(v.pid) - before,
+  std::printf("  %-38s %10.0f us processor time (%.3f%% of one core)\n", "paused, 10 s", cpuMicros(v.pid) - before,
               (cpuMicros(v.pid) - before) / 1e5);
   if (write(v.master, "\x1b\x1b", 2) < 0) return;
   drain(v);
@@ -378,20 +504,44 @@ void viewerAlone(const std::vector<std::string>& viewerCommand) {
 
 }  // namespace
 
+// The goals for the viewer against less, as ratios; each is met when every document meets it.
+struct Goal {
+  std::string what;
+  double most;
+  std::vector<double> ratios;  // one a document
+};
+
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: terminal_compare VIEWER VIEWER-PACK [LESS]\n");
+    std::fprintf(stderr, "usage: terminal_compare VIEWER VIEWER-PACK [LESS [EMPTY-PROGRAM]]\n");
     return 2;
   }
   const std::string viewer = argv[1], pack = argv[2], less = argc > 3 ? argv[3] : "less";
   const std::string empty = argc > 4 ? argv[4] : "";
+  const int rounds = std::getenv("COMPARE_ROUNDS") ? std::max(1, std::atoi(std::getenv("COMPARE_ROUNDS"))) : 40;
+  pinnedCore = std::getenv("COMPARE_CORE") ? std::atoi(std::getenv("COMPARE_CORE")) : idlestCore(500);
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  if (pinnedCore >= CPU_SETSIZE || (pinnedCore >= 0 && !CPU_ISSET(pinnedCore, &allowed))) {
+    std::fprintf(stderr, "terminal_compare: COMPARE_CORE %d is not a core this process may run on\n", pinnedCore);
+    return 2;
+  }
   const std::string dir = "/tmp/viewer-compare-" + std::to_string(getpid());
   std::system(("mkdir -p " + dir).c_str());
-  const std::string text = dir + "/doc.txt", image = dir + "/doc.exe";
+  const std::string text = dir + "/doc.txt", image = dir + "/doc.exe", native = dir + "/doc";
+  std::printf(
+      "Start-up: medians of %d starts of each program to its first screen, one at a time and in turn.\n"
+      "Keys: medians over the keys of each operation (PgDn x10 three times from the top, Down x40, Up x20\n"
+      "twice over the same lines, F12 x20, one each of the others), the viewer and less taking turns key by key.\n"
+      "Every measured program runs on %s.\n",
+      rounds, pinnedCore >= 0 ? ("core " + std::to_string(pinnedCore)).c_str() : "any core");
   struct Doc {
     const char* name;
     bool colour;
   };
+  std::vector<Goal> goals;
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
   for (const Doc doc : {Doc{"plain", false}, Doc{"one colour code a line", true}}) {
     {
       // Prose-like lines of varied length and words, so that one page differs from the next.
@@ -415,32 +565,75 @@ int main(int argc, char** argv) {
         out << line << "\n";
       }
     }
-    std::system((pack + " -o " + image + " " + text).c_str());
+    std::system((pack + " -q -o " + image + " " + text).c_str());
+    std::system((pack + " -q --native --viewer " + viewer + " -o " + native + " " + text).c_str());
+    std::vector<std::vector<std::string>> starts = {{viewer, image}, {less, text}, {native}};
+    if (!empty.empty()) starts.push_back({empty});
+    const std::vector<StartUp> su = startUps(starts, rounds);
     Memory m;
-    const std::vector<Row> rows = compare({viewer, image}, {less, text}, empty, m);
+    std::vector<Row> rows = compare({viewer, image}, {less, text}, empty, m);
+    const Measure lessStart{su[1].bytes, su[1].cpu, 0};
+    std::vector<Row> first = {{"start-up to the first screen", {su[0].bytes, su[0].cpu, su[0].floor}, lessStart},
+                              {"start-up, a native program", {su[2].bytes, su[2].cpu, su[2].floor}, lessStart}};
+    if (!empty.empty()) first.push_back({"start-up, the empty program", {0, su[3].cpu, 0}, lessStart, true});
+    rows.insert(rows.begin(), first.begin(), first.end());
     std::printf("\n300-line text (%s), 80x25, TERM=xterm-256color; medians per operation\n", doc.name);
-    std::printf("| %-30s | %8s | %8s | %6s | %7s | %9s | %9s | %6s |\n", "operation", "viewer B", "less B", "ratio",
+    std::printf("| %-38s | %8s | %8s | %6s | %7s | %9s | %9s | %6s |\n", "operation", "viewer B", "less B", "ratio",
                 "floor B", "viewer us", "less us", "ratio");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
-    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     for (const Row& r : rows)
       if (r.timeOnly)
-        std::printf("| %-30s | %8s | %8s | %6s | %7s | %9.0f | %9.0f | %6.2f |\n", r.what.c_str(), "", "", "", "",
+        std::printf("| %-38s | %8s | %8s | %6s | %7s | %9.0f | %9.0f | %6.2f |\n", r.what.c_str(), "", "", "", "",
                     r.viewer.cpu, r.less.cpu, ratio(r.viewer.cpu, r.less.cpu));
       else
-        std::printf("| %-30s | %8zu | %8zu | %6.2f | %7zu | %9.0f | %9.0f | %6.2f |\n", r.what.c_str(), r.viewer.bytes,
+        std::printf("| %-38s | %8zu | %8zu | %6.2f | %7zu | %9.0f | %9.0f | %6.2f |\n", r.what.c_str(), r.viewer.bytes,
                     r.less.bytes, ratio(static_cast<double>(r.viewer.bytes), static_cast<double>(r.less.bytes)),
                     r.viewer.floor, r.viewer.cpu, r.less.cpu, ratio(r.viewer.cpu, r.less.cpu));
     auto memoryRow = [&](const char* what, long mine, long theirs) {
-      std::printf("| %-30s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f |\n", what, "", "", "", "", mine, theirs,
+      std::printf("| %-38s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f |\n", what, "", "", "", "", mine, theirs,
                   ratio(static_cast<double>(mine), static_cast<double>(theirs)));
     };
     memoryRow("memory at the end, Rss KiB", m.viewer.first, m.less.first);
     memoryRow("memory at the end, Pss KiB", m.viewer.second, m.less.second);
+    memoryRow("peak Rss over the run (VmHWM), KiB", m.viewerPeak, m.lessPeak);
+    memoryRow("native program, first screen, Rss KiB", su[2].rss, su[1].rss);
+    memoryRow("native program, first screen, peak KiB", su[2].peak, su[1].peak);
     if (!empty.empty()) {
       memoryRow("the empty program, Rss KiB", m.empty.first, m.less.first);
       memoryRow("the empty program, Pss KiB", m.empty.second, m.less.second);
+      memoryRow("the empty program, peak Rss KiB", m.emptyPeak, m.lessPeak);
     }
+    auto at = [&](const char* what) {
+      return *std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.what == what; });
+    };
+    auto cpuRatio = [&](const char* what) { return ratio(at(what).viewer.cpu, at(what).less.cpu); };
+    auto byteRatio = [&](const char* what) {
+      return ratio(static_cast<double>(at(what).viewer.bytes), static_cast<double>(at(what).less.bytes));
+    };
+    auto goal = [&](const char* what, double most, double measured) {
+      auto g = std::find_if(goals.begin(), goals.end(), [&](const Goal& known) { return known.what == what; });
+      if (g == goals.end()) g = goals.insert(g, Goal{what, most, {}});
+      g->ratios.push_back(measured);
+    };
+    goal("start-up processor", 0.8, cpuRatio("start-up to the first screen"));
+    goal("peak Rss", 0.95, ratio(static_cast<double>(m.viewerPeak), static_cast<double>(m.lessPeak)));
+    goal("Down processor", 0.9, cpuRatio("Down"));
+    goal("Up processor", 0.9, cpuRatio("Up"));
+    goal("PgDn processor", 0.6, cpuRatio("PgDn"));
+    goal("Down bytes", 1.2, byteRatio("Down"));
+    goal("Up bytes", 1.0, byteRatio("Up"));
+    goal("a native program's start-up processor", 0.9, cpuRatio("start-up, a native program"));
+  }
+  // A ratio meets its goal as printed, to two places.
+  std::printf("\nGoals: the viewer's figure over less's, met when both texts are within it\n");
+  std::printf("| %-38s | %7s | %6s | %15s | %-7s |\n", "goal, against less", "at most", "plain", "one colour code",
+              "met");
+  std::printf("|---|---:|---:|---:|---|\n");
+  for (const Goal& g : goals) {
+    const bool met = std::all_of(g.ratios.begin(), g.ratios.end(),
+                                 [&](double r) { return std::round(r * 100) <= std::round(g.most * 100); });
+    std::printf("| %-38s | %7.2f | %6.2f | %15.2f | %-7s |\n", g.what.c_str(), g.most, g.ratios[0], g.ratios[1],
+                met ? "met" : "not met");
   }
   if (!std::getenv("COMPARE_QUICK")) {
     std::printf("\nThe viewer alone\n");

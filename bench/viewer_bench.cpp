@@ -1,14 +1,24 @@
 // Speed of the hot paths on the virtual console: a full redraw turn, a line scroll, searches
 // that find nothing in documents at the size limits (the worst pattern included), a run of
-// typed-ahead Cont keys before an Esc, and screen exports of hostile documents.
+// typed-ahead Cont keys before an Esc, screen exports of hostile documents, and the PNG export's
+// size and time.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <span>
 
 #include "console/virtual_console.h"
 #include "export/key_names.h"
+#include "export/zlib_deflate.h"
 #include "export_command.h"
 #include "locate/search.h"
+#include "support/png_check.h"
 #include "support/test_document.h"
 #include "viewer/viewer.h"
+
+extern const unsigned char builtinImage[];
+extern const unsigned long builtinImageSize;
 
 namespace {
 
@@ -161,6 +171,64 @@ BENCHMARK(BM_ExportHostile)
     ->ArgNames({"document", "png"})
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// PNG's filter `type` (0 none, 1 left, 2 up, 3 average, 4 Paeth) of a row of one byte a step.
+std::vector<uint8_t> filteredRow(int type, std::span<const uint8_t> row, std::span<const uint8_t> above) {
+  std::vector<uint8_t> out = {static_cast<uint8_t>(type)};
+  for (size_t i = 0; i < row.size(); ++i) {
+    const int a = i ? row[i - 1] : 0, b = above[i], c = i ? above[i - 1] : 0, p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    const int predicted[] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+    out.push_back(static_cast<uint8_t>(row[i] - predicted[type]));
+  }
+  return out;
+}
+
+// The rows of unfiltered scanlines filtered with `type`, or with libpng's choice for each (-1):
+// the type whose bytes, taken as signed, have the least sum of absolute values.
+std::vector<uint8_t> filtered(const std::vector<uint8_t>& scanlines, size_t height, int type) {
+  const size_t stride = scanlines.size() / height;
+  const auto cost = [](const std::vector<uint8_t>& r) {
+    long sum = 0;
+    for (size_t i = 1; i < r.size(); ++i) sum += r[i] < 128 ? r[i] : 256 - r[i];
+    return sum;
+  };
+  std::vector<uint8_t> out, above(stride - 1, 0);
+  for (size_t y = 0; y < height; ++y) {
+    const std::span<const uint8_t> row(&scanlines[y * stride + 1], stride - 1);
+    std::vector<uint8_t> best = filteredRow(std::max(type, 0), row, above);
+    for (int t = 1; type < 0 && t <= 4; ++t)
+      if (std::vector<uint8_t> next = filteredRow(t, row, above); cost(next) < cost(best)) best = std::move(next);
+    out.insert(out.end(), best.begin(), best.end());
+    above.assign(row.begin(), row.end());
+  }
+  return out;
+}
+
+// The tour's first screen as `viewer --export png` makes it (level 9), as the site's thumbnails
+// (3), at zlib's default (6) and stored (0): the file's bytes; at level 9 also its pixels' bytes as
+// a share of zlib's at 9 on the same pixels through PNG's filters, with the best one filter for
+// every row and with libpng's choice a row (1 or less: as small or smaller).
+void BM_ExportPng(benchmark::State& state) {
+  const document::DocumentImage doc = *document::readImage({builtinImage, builtinImageSize}, "the tour").image;
+  const int level = static_cast<int>(state.range(0));
+  std::vector<uint8_t> png;
+  for (auto _ : state) benchmark::DoNotOptimize(png = viewer_main::exportScreen(doc, "png", {}, level));
+  state.counters["bytes"] = static_cast<double>(png.size());
+  if (level != exports::PngLevel) return;
+  const testing_support::ReadPng read = testing_support::readPng(png);
+  bool unfiltered = read.fault.empty();
+  for (size_t y = 0; unfiltered && y < read.height; ++y)
+    unfiltered = read.scanlines[y * read.scanlines.size() / read.height] == 0;
+  if (!unfiltered) return state.SkipWithError("the export's rows are not the unfiltered pixels");
+  size_t best = SIZE_MAX;
+  for (int type = 0; type <= 4; ++type)
+    best = std::min(best, exports::zlibDeflate(filtered(read.scanlines, read.height, type), exports::PngLevel).size());
+  const size_t leastSum = exports::zlibDeflate(filtered(read.scanlines, read.height, -1), exports::PngLevel).size();
+  state.counters["of best filters"] = static_cast<double>(read.pixelBytes) / static_cast<double>(best);
+  state.counters["of libpng's choice"] = static_cast<double>(read.pixelBytes) / static_cast<double>(leastSum);
+}
+BENCHMARK(BM_ExportPng)->ArgName("level")->Arg(0)->Arg(3)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

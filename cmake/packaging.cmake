@@ -74,7 +74,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# zlib is opened, not linked, when a web page is made; without it the page is only bigger.
+# zlib is opened, not linked, when a PNG or a web page is made; without it they are only bigger.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS zlib1g)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

@@ -1,5 +1,6 @@
 #include "image_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -144,7 +145,8 @@ std::vector<uint8_t> buildImage(const HeaderBuffer& header, const std::vector<ui
   put16(bytes, fileOffset(LineCountAddress), doc.lineCount);
   put16(bytes, fileOffset(LineTableAddressField), doc.lineTableAddress);
 
-  std::memcpy(bytes.data() + fileOffset(TextBase), text.data(), text.size());
+  // An empty vector may hold no buffer, and a memcpy from null is undefined even for no bytes.
+  std::copy(text.begin(), text.end(), bytes.begin() + fileOffset(TextBase));
   for (size_t i = 0; i < doc.lineTable.size(); ++i)
     put16(bytes, fileOffset(doc.lineTableAddress) + 2 * static_cast<uint32_t>(i), TextBase + doc.lineTable[i]);
   return bytes;

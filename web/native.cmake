@@ -25,13 +25,11 @@ if(VIEWER_WEB STREQUAL "ON" OR (VIEWER_WEB STREQUAL "AUTO" AND NOT VIEWER_SANITI
 endif()
 set(VIEWER_WEB_BUILT ${web_toolchain} CACHE INTERNAL "The WebAssembly viewer is built and embedded")
 
-find_package(ZLIB REQUIRED)
 add_library(viewer_web export/web_export.cpp export/gzip.cpp export/html_text.cpp export/document_html.cpp
                        export/document_lines.cpp export/sha256.cpp)
 target_include_directories(viewer_web PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/export)
-# zlib's header only: the library is opened when a page is made (export/gzip.cpp).
-target_include_directories(viewer_web PRIVATE ${ZLIB_INCLUDE_DIRS})
-target_link_libraries(viewer_web PUBLIC viewer_document viewer_export PRIVATE viewer_markup ${CMAKE_DL_LIBS})
+# zlib is opened when a page is made (src/export/zlib_deflate.cpp), not linked.
+target_link_libraries(viewer_web PUBLIC viewer_document viewer_export PRIVATE viewer_markup viewer_zlib)
 target_compile_definitions(viewer_web PRIVATE VIEWER_VERSION="${PROJECT_VERSION}")
 
 if(web_toolchain)

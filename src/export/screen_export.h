@@ -24,9 +24,11 @@ std::string exportAnsi(const console::ScreenModel& screen, const charset::CodePa
 // `title` holds the page's bytes, such as the header row's; the page shows their glyphs.
 std::string exportHtml(const console::ScreenModel& screen, const std::string& title,
                        const charset::CodePage& page = charset::cp437Page());
-// 640x400.
-std::vector<uint8_t> exportPng(const console::ScreenModel& screen,
-                               const charset::CodePage& page = charset::cp437Page());
+// 640x400, its pixels deflated by zlib at `level` (1 fastest, 9 smallest: `viewer --export png`'s);
+// where the system has no zlib, and at level 0, in stored blocks (128,533 bytes, whatever the screen).
+inline constexpr int PngLevel = 9;
+std::vector<uint8_t> exportPng(const console::ScreenModel& screen, const charset::CodePage& page = charset::cp437Page(),
+                               int level = PngLevel);
 
 // The 16 PC colours as 0xRRGGBB.
 extern const uint32_t pcPalette[16];

@@ -1,11 +1,12 @@
-// The screen as a PNG picture: 80x25 cells of 8x16 pixels in the 16 PC colours, written here
-// as a 16-colour palette image in stored (uncompressed) deflate blocks, so that the viewer
-// needs no PNG or zlib library at run time for the one export that makes pictures.
+// The screen as a PNG picture: 80x25 cells of 8x16 pixels in the 16 PC colours, written here as
+// a 16-colour palette image, its pixels deflated by the system's zlib or, where it has none, kept
+// in stored deflate blocks: no PNG library is needed, and zlib only to make the file small.
 #include <array>
 
 #include "export/deflate_stored.h"
 #include "export/page_font.h"
 #include "export/screen_export.h"
+#include "export/zlib_deflate.h"
 
 namespace exports {
 
@@ -44,8 +45,11 @@ std::vector<uint8_t> stored(const std::vector<uint8_t>& raw) {
 
 }  // namespace
 
-std::vector<uint8_t> exportPng(const ScreenModel& screen, const charset::CodePage& page) {
-  constexpr int width = Columns * 8, height = Rows * 16, rowBytes = width / 2 + 1;  // a filter byte, 4 bits a pixel
+std::vector<uint8_t> exportPng(const ScreenModel& screen, const charset::CodePage& page, int level) {
+  // Each row is a filter byte, 0 (none), and 4 bits a pixel. libpng leaves palette images
+  // unfiltered too: its per-row filter of least absolute sum makes the tour's first screen 8%
+  // larger at level 9, screens of many colours 12-20% (bench/viewer_bench.cpp).
+  constexpr int width = Columns * 8, height = Rows * 16, rowBytes = width / 2 + 1;
   std::vector<uint8_t> raw(static_cast<size_t>(rowBytes) * height, 0);
   for (int r = 0; r < Rows; ++r)
     for (int c = 0; c < Columns; ++c) {
@@ -71,7 +75,8 @@ std::vector<uint8_t> exportPng(const ScreenModel& screen, const charset::CodePag
   for (uint32_t colour : pcPalette)
     palette.insert(palette.end(), {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)});
   chunk(out, "PLTE", palette);
-  chunk(out, "IDAT", stored(raw));
+  const std::vector<uint8_t> deflated = level > 0 ? zlibDeflate(raw, level) : std::vector<uint8_t>();
+  chunk(out, "IDAT", deflated.empty() ? stored(raw) : deflated);
   chunk(out, "IEND", {});
   return out;
 }

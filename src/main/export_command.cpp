@@ -35,7 +35,7 @@ std::string extractText(const document::DocumentImage& doc, bool utf8) {
 }
 
 std::vector<uint8_t> exportScreen(document::DocumentImage doc, const std::string& format,
-                                  const std::vector<console::KeyEvent>& keys) {
+                                  const std::vector<console::KeyEvent>& keys, int pngLevel) {
   std::string title;  // the header row's text, for the page's title
   for (size_t i = 0; i < 80; ++i) title += doc.headerBuffer[i] ? static_cast<char>(doc.headerBuffer[i]) : ' ';
   title = title.substr(title.find_first_not_of(' ') == std::string::npos ? 0 : title.find_first_not_of(' '));
@@ -54,7 +54,7 @@ std::vector<uint8_t> exportScreen(document::DocumentImage doc, const std::string
   } catch (const console::ConsoleExhausted&) {  // the keys are spent and the viewer waits: the screen they lead to
   }
   const console::ScreenModel& model = screen.model();
-  if (format == "png") return exports::exportPng(model, page);
+  if (format == "png") return exports::exportPng(model, page, pngLevel);
   const std::string out = format == "txt"    ? exports::exportText(model, page)
                           : format == "ansi" ? exports::exportAnsi(model, page)
                                              : exports::exportHtml(model, title, page);

@@ -28,9 +28,7 @@
 #include "document/image.h"
 #include "document_html.h"
 #include "document_lines.h"
-#include "export/deflate_stored.h"
 #include "export_command.h"
-#include "gzip.h"
 #include "html_text.h"
 #include "image_writer.h"
 #include "info.h"
@@ -51,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t WindowPerThread = 16;
 constexpr unsigned MaxJobs = 1024;
 constexpr auto ProgressEvery = std::chrono::milliseconds(100);
+// bench/site.sh's thumbnails at zlib's level 3: 8.8 KB, 6.1 ms a document; at 6 7.1 KB, 7.2 ms; at 9 6.4 KB, 20 ms.
 constexpr int ThumbnailLevel = 3;
 
 int fail(const cli::Io& io, const std::string& message, int status) {
@@ -100,41 +99,6 @@ std::string hex(std::span<const uint8_t> bytes) {
   for (uint8_t b : bytes) {
     out += digits[b >> 4];
     out += digits[b & 15];
-  }
-  return out;
-}
-
-// The PNG export's picture with its pixels deflated: the export writes stored blocks (it needs no
-// zlib), which would make every thumbnail 128 KB. Level 3 makes 9 KB in under 1 ms; level 9 makes
-// 6 KB in 15 ms, most of a document's time.
-std::vector<uint8_t> deflatedPng(const std::vector<uint8_t>& png) {
-  const auto be32 = [&](size_t at) {
-    return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
-  };
-  std::vector<uint8_t> out(png.begin(), png.begin() + 8);
-  for (size_t at = 8; at + 12 <= png.size();) {
-    const uint32_t length = be32(at);
-    if (at + 12 + length > png.size()) return png;
-    std::vector<uint8_t> data(png.begin() + static_cast<long>(at) + 8,
-                              png.begin() + static_cast<long>(at + 8 + length));
-    if (std::equal(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8, "IDAT")) {
-      std::vector<uint8_t> raw;  // the stored blocks' bytes: each a flag byte and LEN, NLEN before them
-      for (size_t b = 2; b + 5 <= data.size() - 4;) {
-        const size_t len = data[b + 1] | data[b + 2] << 8;
-        raw.insert(raw.end(), data.begin() + static_cast<long>(b) + 5,
-                   data.begin() + static_cast<long>(std::min(b + 5 + len, data.size() - 4)));
-        b += 5 + len;
-      }
-      std::vector<uint8_t> packed = web::zlibStream(raw, ThumbnailLevel);
-      if (!packed.empty()) data = std::move(packed);
-    }
-    const size_t start = out.size();
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(data.size() >> shift));
-    out.insert(out.end(), png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
-    out.insert(out.end(), data.begin(), data.end());
-    const uint32_t crc = exports::crc32(std::span(out).subspan(start + 4));
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(crc >> shift));
-    at += 12 + length;
   }
   return out;
 }
@@ -212,7 +176,7 @@ Outcome describe(const std::string& path, const Context& context) {
           pack::buildImage(doc.headerBuffer, {doc.textBytes().begin(), doc.textBytes().end()}), doc.codePage));
       e = page.error.empty() ? write(InteractivePage, bytesOf(page.html)) : path + ": the page: " + page.error;
     }
-    if (e.empty()) e = write(Thumbnail, deflatedPng(exportScreen(doc, "png", {})));
+    if (e.empty()) e = write(Thumbnail, exportScreen(doc, "png", {}, ThumbnailLevel));
     if (e.empty()) {
       const std::string words = searchWords(title + "\n" + path + "\n" + web::documentText(doc));
       e = write(SearchWords, bytesOf(words));

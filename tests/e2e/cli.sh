@@ -51,6 +51,8 @@ expect_eq "$(wait_exit)" "0" "exit status of the native program"
 loader=$(readelf -l "$BUILD/viewer" | sed -n 's/.*Requesting program interpreter: \(.*\)]/\1/p')
 expect_eq "$("$loader" "$WORK/notes" | head -1)" "one" "the native program through the loader"
 "$loader" "$BUILD/viewer" | grep -q "Welcome to the viewer" || fail "the plain viewer through the loader"
+# zlib is opened when an export first compresses: the viewer's start maps no libz.
+! readelf -d "$BUILD/viewer" | grep -q 'NEEDED.*libz' || fail "the viewer is linked with zlib"
 
 # --viewer takes a viewer program only.
 expect_fail 1 "the viewer: /bin/ls: not a viewer program (no viewer mark in it)" \

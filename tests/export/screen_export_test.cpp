@@ -9,6 +9,7 @@
 #include "export/key_names.h"
 #include "export/page_font.h"
 #include "support/export_check.h"
+#include "support/png_check.h"
 #include "support/test_document.h"
 
 namespace {
@@ -85,6 +86,31 @@ TEST(ScreenExport, Png) {
   for (int y = 16; y < 32; ++y)
     for (int x = 11 * 8; x < 12 * 8; ++x) lit += pixel(x, y) == 0xFFFF55u;
   EXPECT_GT(lit, 4);
+}
+
+// Every level of zlib, and none, writes the same pixels: for a small document's screen, and for
+// one of every character in every attribute. Level 0 is the stored file of systems without zlib.
+TEST(ScreenExport, PngDeflatedAtEveryLevelHoldsTheStoredPixels) {
+  console::ScreenModel everything;
+  for (int r = 0; r < vocab::Rows; ++r)
+    for (int c = 0; c < vocab::Columns; ++c)
+      everything.cells[r][c] = {static_cast<uint8_t>(r * 80 + c), static_cast<uint8_t>((r * 80 + c) * 7 / 5)};
+  for (const auto& [what, model] :
+       {std::pair{"a small document", screen()}, {"every character and attribute", everything}}) {
+    const std::vector<uint8_t> stored = exports::exportPng(model, charset::cp437Page(), 0);
+    const testing_support::ReadPng want = testing_support::readPng(stored);
+    ASSERT_EQ(want.fault, "") << what;
+    EXPECT_EQ(stored.size(), 128533u) << what;  // 400 rows of 321 bytes in two stored blocks, and the chunks
+    EXPECT_EQ(want.scanlines.size(), 400u * 321) << what;
+    for (int level : {1, 3, 6, 9}) {
+      const std::vector<uint8_t> deflated = exports::exportPng(model, charset::cp437Page(), level);
+      const testing_support::ReadPng got = testing_support::readPng(deflated);
+      ASSERT_EQ(got.fault, "") << what << ", level " << level;
+      EXPECT_TRUE(got.scanlines == want.scanlines) << what << ", level " << level;
+      EXPECT_TRUE(got.rgb == want.rgb) << what << ", level " << level;
+      EXPECT_LT(deflated.size(), stored.size() / 3) << what << ", level " << level;
+    }
+  }
 }
 
 // A character looks the same on every page that has it: the glyph comes from the character, so a

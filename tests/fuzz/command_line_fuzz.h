@@ -62,7 +62,10 @@ inline const std::vector<std::string> vocabulary = {"--extract",
                                                     "viewerprog",
                                                     "--translit",
                                                     "-q",
-                                                    "--all"};
+                                                    "--all",
+                                                    "--info",
+                                                    "site",
+                                                    "web"};
 
 inline void put(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;

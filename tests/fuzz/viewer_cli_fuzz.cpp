@@ -18,8 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Standard output is a memory file, never a terminal: the full-screen view writes the text.
   const testing_support::Ran ran = testing_support::runMain(viewer_main::viewerMain, args, content);
   command_line_fuzz::check(ran);
-  // --export site goes on past a failed input and says each at the end, a line each.
+  // --export site goes on past a failed input and says each at the end, a line each; --info
+  // says why a file is not a document in that file's record on standard output, and nothing else.
+  // (Whether an argument is an option depends on its place, so the output tells the mode.)
   const bool site = std::find(args.begin(), args.end(), "site") != args.end();
-  if (ran.status == 1 && !site && !testing_support::oneCleanLine(ran.err)) std::abort();
+  const bool records = ran.err.empty() && ran.out.starts_with("{\"file\":");
+  if (ran.status == 1 && !site && !records && !testing_support::oneCleanLine(ran.err)) std::abort();
   return 0;
 }

@@ -29,6 +29,14 @@ TEST(Converter, RoundTripKeepsLinesAndTitle) {
   EXPECT_EQ(header[80], 0);
 }
 
+// An empty vector may hold no buffer at all: the image is still whole (the sanitizer build
+// catches a copy from its null data).
+TEST(Converter, EmptyTextMakesAnImage) {
+  const auto read = document::readImage(pack::buildImage("t", {}), "t.exe");
+  ASSERT_TRUE(read.image) << read.error;
+  EXPECT_TRUE(read.image->textBytes().empty());
+}
+
 TEST(Converter, TitleCentredAtTheLowerHalf) {
   const auto header = pack::centredTitle(std::string(43, 'x'));
   EXPECT_EQ(header[17], 0);

@@ -20,6 +20,11 @@ using MainFunction = std::function<int(std::span<const std::string>, const cli::
 // Runs `main` with `input` as standard input and memory files as standard output and error.
 Ran runMain(const MainFunction& main, const std::vector<std::string>& args, const std::string& input = "");
 
+// Runs the program at `path` as a process of its own, its environment this one's with
+// `environment`'s "NAME=value" entries put in, and memory files as its standard streams.
+Ran runProgram(const std::string& path, const std::vector<std::string>& args,
+               const std::vector<std::string>& environment = {});
+
 // True when `err` is exactly one line, with no control byte but its ending LF.
 bool oneCleanLine(const std::string& err);
 

@@ -3,24 +3,16 @@
 #include "gzip.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <random>
+
+#include "support/png_check.h"
 
 namespace {
 
 std::vector<uint8_t> inflated(const std::vector<uint8_t>& member) {
-  z_stream z{};
-  EXPECT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
-  std::vector<uint8_t> out(1 << 20);
-  z.next_in = const_cast<uint8_t*>(member.data());
-  z.avail_in = static_cast<uInt>(member.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  const int result = inflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  inflateEnd(&z);
-  EXPECT_EQ(result, Z_STREAM_END);  // whole, with a trailer whose CRC-32 and length are right
+  std::vector<uint8_t> out;
+  EXPECT_EQ(testing_support::inflateWhole(member, out, 15 + 16), "");  // whole, its trailer's CRC-32 and length right
   return out;
 }
 
