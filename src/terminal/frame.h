@@ -60,7 +60,8 @@ struct TermFrame {
   const TermCell& at(int row, int column) const { return this->row(row)[column]; }
   uint64_t stamp(int r) const { return stamps_[static_cast<std::size_t>(r)]; }
 
-  // Every write goes through these: the row gets a stamp of its own.
+  // Every write goes through these: the row gets a stamp of its own (so does a read through a
+  // frame that is not const, which costs only a comparison).
   TermCell* rowToWrite(int r) {
     stamps_[static_cast<std::size_t>(r)] = newStamp();
     return cells_[order_[static_cast<std::size_t>(r)]].data();

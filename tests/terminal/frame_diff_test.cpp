@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "support/test_document.h"
 #include "terminal/capabilities.h"
@@ -341,5 +342,41 @@ TEST(FrameDiff, TheSavedCursorIsTakenOnlyWhileItHolds) {
       session.forget();
     }
     session.show(frame, "step " + std::to_string(k));
+  }
+}
+
+// A scroll of the frame moves rows as indices: each keeps its cells and its stamp, the rows that
+// come in have none, and a row written again gets a stamp no other row has.
+TEST(FrameDiff, RowsMoveWithTheirStampsAndAWrittenRowGetsANewOne) {
+  TermFrame f;
+  f.rows = 25;
+  f.columns = 80;
+  for (int r = 0; r < 25; ++r) f.at(r, 0) = TermCell{static_cast<char32_t>(U'A' + r), {}};
+  uint64_t before[25];
+  for (int r = 0; r < 25; ++r) before[r] = f.stamp(r);
+  for (const int shift : {1, -1, 3, -2}) {
+    const TermFrame was = f;
+    f.shiftRows(1, 23, shift);
+    for (int r = 0; r < 25; ++r) {
+      const bool inRegion = r >= 1 && r <= 23;
+      const int from = inRegion ? r + shift : r;
+      if (inRegion && (from < 1 || from > 23)) {
+        EXPECT_EQ(f.stamp(r), 0u) << "shift " << shift << " row " << r << " came in";
+        continue;
+      }
+      EXPECT_EQ(f.stamp(r), was.stamp(from)) << "shift " << shift << " row " << r;
+      EXPECT_EQ(std::as_const(f).at(r, 0).glyph, was.at(from, 0).glyph) << "shift " << shift << " row " << r;
+    }
+    for (int r = 0; r < 25; ++r)
+      if (f.stamp(r) == 0) f.rowToWrite(r)[0] = TermCell{U'*', {}};
+  }
+  EXPECT_EQ(f.stamp(0), before[0]);  // outside the region: untouched
+  const uint64_t old = f.stamp(5);
+  f.at(5, 7) = TermCell{U'x', {}};
+  EXPECT_NE(f.stamp(5), old);
+  for (int r = 0; r < 25; ++r) {
+    if (r != 5) {
+      EXPECT_NE(f.stamp(r), f.stamp(5)) << r;
+    }
   }
 }
