@@ -1,7 +1,7 @@
 // The frame writer: a pure function of the frame the terminal shows, the next frame and the
 // terminal's capabilities. It finds a body scroll by comparing rows (as mosh's display does),
 // keeps the scroll region it set, writes each changed row by the cheapest of a few plans and
-// parks the cursor.
+// parks the cursor; rows whose stamps match are known equal without a comparison.
 #include "terminal/frame_diff.h"
 
 #include <term.h>
