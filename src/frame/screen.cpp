@@ -58,6 +58,13 @@ void Screen::updateStatusNumbers(int16_t topLine, uint16_t columnOffset) {
 
 void Screen::drawStatusRow() {
   console_.setCursor(vocab::LastBodyRow, 0);  // always the BIOS, whatever the cell writer's mode
+  if (cells_) {  // in one pass: the cells and the write position the loop below leaves, on every key
+    auto& row = cells_->cells[vocab::StatusRow];
+    for (size_t c = 0; c < vocab::Columns; ++c) row[c] = {state_.statusBuffer[c], vocab::FrameAttribute};
+    cells_->markDirty(vocab::StatusRow);
+    putCursor(vocab::StatusRow, vocab::Columns - 1);
+    return;
+  }
   for (uint8_t c = 0; c < vocab::Columns; ++c) {
     putCursor(vocab::StatusRow, c);
     putCell(state_.statusBuffer[c], vocab::FrameAttribute);

@@ -106,7 +106,16 @@ bool Capabilities::load(const char* term, Capabilities& out, std::string& proble
   out.pairs = number("pairs");
   const char* name = term ? term : std::getenv("TERM");
   out.xtermLike = name && std::strncmp(name, "xterm", 5) == 0;
+  const bool multiplexer = name && (std::strncmp(name, "tmux", 4) == 0 || std::strncmp(name, "screen", 6) == 0);
   out.titleStack = out.xtermLike || (name && std::strncmp(name, "tmux", 4) == 0);
+  // Other terminals' sc may be SCO's (CSI s), which keeps the position alone.
+  out.restoresPen = (out.xtermLike || multiplexer) &&
+                    out.sc ==
+                        "\x1b"
+                        "7" &&
+                    out.rc ==
+                        "\x1b"
+                        "8";
   del_curterm(cur_term);
   cur_term = nullptr;
   if (out.cup.empty() || out.clear.empty()) {

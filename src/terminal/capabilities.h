@@ -29,6 +29,9 @@ struct Capabilities {
   int colors = 0, pairs = 0;
   bool xtermLike = false;   // TERM names an xterm: OSC 2 titles, the title stack and mouse reporting
   bool titleStack = false;  // the window title can be pushed and popped (CSI 22;0t, CSI 23;0t)
+  // sc and rc are DEC's save and restore (ESC 7, ESC 8) on a terminal known to keep the colours and
+  // renditions with the cursor, as the VT100 did: restoring it is a move and a change of pen at once.
+  bool restoresPen = false;
 
   // The entry for `term` (null: $TERM). False, with the reason in `problem`, when there is no
   // entry or it cannot place the cursor.

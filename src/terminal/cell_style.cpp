@@ -1,6 +1,8 @@
 // The tables of CellStyle, made once for the terminal and the locale.
 #include "terminal/cell_style.h"
 
+#include <array>
+
 #include "terminal/frame_diff.h"
 #include "terminal/glyph_fallback.h"
 #include "vocabulary/colours.h"
@@ -46,10 +48,13 @@ char letter(LineDrawing form) {
 }  // namespace
 
 CellStyle::CellStyle(const StyleOptions& o, const Sequences& seq) {
+  std::array<TermCell, 256> glyphs{};  // the glyph, with attr::LineDrawing where it is a line-drawing letter
+  std::array<Pen, 256> pens{};
+  std::array<bool, 256> blank{};  // attributes that show no character at all
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
     if (o.unicodeGlyphs || (byte >= 0x20 && byte < 0x7F)) {
-      glyphs_[byte] = {o.page->glyphs[byte], {}};
+      glyphs[byte] = {o.page->glyphs[byte], {}};
       continue;
     }
     // No Unicode here, or glyphs that would take two columns: line drawing in a locale without
@@ -61,9 +66,9 @@ CellStyle::CellStyle(const StyleOptions& o, const Sequences& seq) {
                                                                       : Fallback{'?', LineDrawing::none};
     const char l = o.utf8Locale ? 0 : letter(f.drawn);
     if (l && seq.lineDrawing(l) && !seq.caps().smacs.empty())
-      glyphs_[byte] = {static_cast<char32_t>(l), {DefaultColour, DefaultColour, attr::LineDrawing}};
+      glyphs[byte] = {static_cast<char32_t>(l), {DefaultColour, DefaultColour, attr::LineDrawing}};
     else
-      glyphs_[byte] = {static_cast<char32_t>(f.ascii), {}};
+      glyphs[byte] = {static_cast<char32_t>(f.ascii), {}};
   }
   const bool brightColours = o.colors >= 16 && o.pairs >= 129;
   const bool everyPair = brightColours || o.pairs >= 65;  // else black on black has no colour pair of its own
@@ -81,20 +86,26 @@ CellStyle::CellStyle(const StyleOptions& o, const Sequences& seq) {
       else if ((fg & 7) == 1 && bg == 0)
         p.attrs |= attr::Underline;
       else if (fg == 0 && bg == 0)
-        blank_[a] = true;
+        blank[a] = true;
       if ((fg & 8) && !darkGrey) p.attrs |= attr::Bold;
     } else if (!everyPair && bg == 0 && (fg & 7) == 0) {
       // With 64 colour pairs the terminal's default pair stands in for black on black, which
       // looks like a blank, and dark grey on black shows as light grey.
       p.fg = 7;
       p.bg = 0;
-      blank_[a] = fg == 0;
+      blank[a] = fg == 0;
     } else {
       p.fg = static_cast<uint8_t>(vocab::ansiColour(fg) + (brightColours ? (fg & 8) : 0));
       p.bg = vocab::ansiColour(bg);
       if (!brightColours && (fg & 8)) p.attrs |= attr::Bold;
     }
-    pens_[a] = p;
+    pens[a] = p;
+  }
+  auto word = [](const TermCell& cell) { return std::bit_cast<uint64_t>(cell); };
+  for (size_t i = 0; i < 256; ++i) {
+    glyphWords_[i] = word(TermCell{glyphs[i].glyph, {0, 0, glyphs[i].pen.attrs}});
+    penWords_[i] = word(TermCell{blank[i] ? U' ' : U'\0', pens[i]});
+    keep_[i] = blank[i] ? 0 : ~uint64_t{0};
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "charset/code_page.h"
@@ -26,17 +27,18 @@ class CellStyle {
   CellStyle() = default;
   CellStyle(const StyleOptions& options, const Sequences& seq);
 
+  // Of the glyph's word the attribute keeps all or (where it shows no character) nothing, and
+  // its own word adds the colours, the renditions and, for a blank, the space: a few
+  // instructions a cell, as every key styles a row or two.
   TermCell operator()(uint8_t character, uint8_t attribute) const {
-    const TermCell g = glyphs_[character];
-    const Pen p = pens_[attribute];
-    if (blank_[attribute]) return {U' ', p};
-    return {g.glyph, {p.fg, p.bg, static_cast<uint8_t>(p.attrs | g.pen.attrs)}};
+    return std::bit_cast<TermCell>((glyphWords_[character] & keep_[attribute]) | penWords_[attribute]);
   }
 
  private:
-  std::array<TermCell, 256> glyphs_{};  // the glyph, with attr::LineDrawing where it is a line-drawing letter
-  std::array<Pen, 256> pens_{};
-  std::array<bool, 256> blank_{};  // attributes that show no character at all
+  std::array<uint64_t, 256>
+      glyphWords_{};  // a TermCell of the glyph alone, with attr::LineDrawing where it is a line-drawing letter
+  std::array<uint64_t, 256> penWords_{};  // a TermCell of the pen alone, with the space where nothing shows
+  std::array<uint64_t, 256> keep_{};      // all ones, or zero for attributes that show no character at all
 };
 
 }  // namespace terminal

@@ -1,7 +1,7 @@
 // The frame writer: a pure function of the frame the terminal shows, the next frame and the
 // terminal's capabilities. It finds a body scroll by comparing rows (as mosh's display does),
 // keeps the scroll region it set, writes each changed row by the cheapest of a few plans and
-// parks the cursor.
+// parks the cursor; rows whose stamps match are known equal without a comparison.
 #include "terminal/frame_diff.h"
 
 #include <term.h>
@@ -224,6 +224,17 @@ class Writer {
     putSlow(out, st, row, column, cell);
   }
   void putSlow(std::string& out, State& st, int row, int column, const TermCell& cell);
+  // To (row, column) and, given one, into `pen`: by a move and an SGR, or through the saved
+  // cursor (rc) where that is shorter; the saved cursor holds the pen it was saved in.
+  void goTo(std::string& out, State& st, int row, int column, const Pen* pen);
+  size_t penCost(const State& st, Pen pen) {
+    if (st.penKnown && (st.pen.attrs & 0x0F) == (pen.attrs & 0x0F) && st.pen.fg == pen.fg && st.pen.bg == pen.bg)
+      return 0;
+    scratch_.clear();
+    seq_.pen(scratch_, st.pen, st.penKnown, pen);
+    return scratch_.size();
+  }
+  void saveCursor(std::string& out, const State& st);
   void setPen(std::string& out, State& st, Pen pen) {
     if (st.penKnown && (st.pen.attrs & 0x0F) == (pen.attrs & 0x0F) && st.pen.fg == pen.fg && st.pen.bg == pen.bg)
       return;
@@ -243,8 +254,9 @@ class Writer {
   void clearScreen(const TermFrame& next, std::string& out);
   bool scroll(const TermFrame& next, std::string& out);
   void writeRow(const TermFrame& next, int row, std::string& out);
-  // One plan for a row: from column `elAt` on (if >= 0) the tail is erased in `elPen` first.
-  void planRow(const TermFrame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
+  // One plan for a row whose cells before `from` stand right: from column `elAt` on (if >= 0)
+  // the tail is erased in `elPen`, first or (!elFirst) last.
+  void planRow(const TermFrame& next, int row, int from, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
                std::string& out);
 
   // A fingerprint of a row from a dozen of its cells, spread over it: rows are found equal by
@@ -265,15 +277,65 @@ class Writer {
     return h;
   }
 
+  // Rows whose stamps say they hold the same cells; the writer compares every other pair.
+  bool sameStamp(const TermFrame& next, int nextRow, int shownRow) const {
+    const uint64_t stamp = next.stamp(nextRow);
+    return !s_.compareAll && stamp != 0 && stamp == s_.frame.stamp(shownRow);
+  }
+  // The shown row with the stamp of the next frame's row r, looked for near r first; -1: none.
+  int shownWithStamp(const TermFrame& next, int r) const;
+  // The span of cells where the next frame's row r and the shown row r differ, as found for
+  // their stamps in an earlier frame: after a line scroll all the rows but one meet the row
+  // they met the frame before.
+  Shown::Compared* comparedSlot(const TermFrame& next, int r) const {
+    const uint64_t a = next.stamp(r), b = s_.frame.stamp(r);
+    if (s_.compareAll || a == 0 || b == 0) return nullptr;
+    return &s_.compared[static_cast<size_t>(((a * 0x9E3779B97F4A7C15ull) ^ b) * 0xC2B2AE3D27D4EB4Full >> 58)];
+  }
+  const Shown::Compared* comparedBefore(const TermFrame& next, int r) const {
+    const Shown::Compared* c = comparedSlot(next, r);
+    return c && c->next == next.stamp(r) && c->shown == s_.frame.stamp(r) ? c : nullptr;
+  }
+  void remember(const TermFrame& next, int r, int span) const {
+    if (Shown::Compared* c = comparedSlot(next, r)) *c = {next.stamp(r), s_.frame.stamp(r), span};
+  }
+
   Shown& s_;
   Sequences& seq_;
   const Capabilities& caps_;
   int width_ = 0;  // columns of the frame
   uint64_t nextHash_[MaxRows] = {};
   uint32_t nextHashKnown_ = 0;
-  std::string best_, plan_;
+  std::string best_, plan_, scratch_;
   uint32_t asNext_ = 0;  // rows the shown frame now has as the next frame has them
 };
+
+// The rows as two plans of a row's writing leave them, kept from frame to frame rather than made
+// each time: they are written before they are read.
+thread_local std::array<TermCell, MaxColumns> planCells[2];
+
+// Where two rows first differ from `from` on (`end` where they do not), and last differ down to
+// `first` (`first` where they do not), four cells at a time where they are all equal, as most are.
+uint64_t cellBits(const TermCell& a, const TermCell& b) {
+  uint64_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x ^ y;
+}
+bool fourEqual(const TermCell* a, const TermCell* b, int c) {
+  return (cellBits(a[c], b[c]) | cellBits(a[c + 1], b[c + 1]) | cellBits(a[c + 2], b[c + 2]) |
+          cellBits(a[c + 3], b[c + 3])) == 0;
+}
+int firstDifference(const TermCell* a, const TermCell* b, int from, int end) {
+  while (from + 4 <= end && fourEqual(a, b, from)) from += 4;
+  while (from < end && a[from] == b[from]) ++from;
+  return from;
+}
+int lastDifference(const TermCell* a, const TermCell* b, int first, int last) {
+  while (last - 3 > first && fourEqual(a, b, last - 3)) last -= 4;
+  while (last > first && a[last] == b[last]) --last;
+  return last;
+}
 
 // Of two candidate sequences the shorter; an empty one is none.
 void keepShorter(Short& best, const Short& candidate) {
@@ -332,6 +394,17 @@ bool Writer::horizontal(Short& out, int from, int to) const {
 }
 
 Short Writer::moveSequence(const State& st, int row, int column) const {
+  // The cheapest move is a function of its ends and the scroll region alone, so it is looked up
+  // first among those weighed before.
+  const bool small = row >= 0 && row < 255 && column >= 0 && column < 255 && st.row < 254 && st.column < 254 &&
+                     s_.regionTop < 65534 && s_.regionBottom < 65534;
+  const uint64_t key =
+      !small ? 0
+             : (static_cast<uint64_t>(st.row + 1) | static_cast<uint64_t>(st.column + 1) << 8 |
+                static_cast<uint64_t>(row) << 16 | static_cast<uint64_t>(column) << 24 |
+                static_cast<uint64_t>(s_.regionTop + 1) << 32 | static_cast<uint64_t>(s_.regionBottom + 1) << 48);
+  if (small)
+    if (const Short* known = seq_.knownMove(key)) return *known;
   Short best;
   seq_.cup(best, row, column);
   if (row == 0 && column == 0) keepShorter(best, repeated(caps_.home, 1));
@@ -341,12 +414,52 @@ Short Writer::moveSequence(const State& st, int row, int column) const {
     if (vertical(relative, st.row, row) && horizontal(relative, std::max(st.column, 0), column))
       keepShorter(best, relative);
   }
+  if (small) seq_.learnMove(key, best);
   return best;
 }
 
-void Writer::putSlow(std::string& out, State& st, int row, int column, const TermCell& cell) {
+void Writer::goTo(std::string& out, State& st, int row, int column, const Pen* pen) {
+  // The saved cursor is taken only outside the line-drawing set, in which it was saved: whether
+  // rc restores the set too then makes no difference. Some terminals (libvterm) restore the
+  // cursor's visibility with it as well.
+  const bool there = st.row == row && st.column == column;
+  if (s_.savedRow >= 0 && !st.lineDrawing && s_.cursorVisible == s_.savedCursorVisible &&
+      !(there && (!pen || penCost(st, *pen) == 0))) {
+    const State saved{s_.savedRow, s_.savedColumn, s_.savedPen, true, false};
+    auto cost = [&](const State& from) {
+      const size_t moving = from.row == row && from.column == column ? 0 : moveSequence(from, row, column).size();
+      return std::min<size_t>(moving, 1000) + (pen ? penCost(from, *pen) : 0);
+    };
+    const size_t direct = cost(st);
+    if (direct > caps_.rc.size() && caps_.rc.size() + cost(saved) < direct) {
+      out += caps_.rc;
+      st = saved;
+    }
+  }
   move(out, st, row, column);
-  setPen(out, st, cell.pen);
+  if (pen) setPen(out, st, *pen);
+}
+
+// The cursor saved where the frame parks it: at once when nothing is saved (the first frame
+// rests after the status row, in its colours), elsewhere only once it parks there twice in a
+// row, so that a cursor that moves from frame to frame, as in a field being typed, is not saved
+// again each time.
+void Writer::saveCursor(std::string& out, const State& st) {
+  const bool parkedAgain = st.row == s_.parkedRow && st.column == s_.parkedColumn;
+  s_.parkedRow = st.row;
+  s_.parkedColumn = st.column;
+  if (!caps_.restoresPen || caps_.sc.empty() || caps_.rc.empty() || !(parkedAgain || s_.savedRow < 0) || st.row < 0 ||
+      st.column < 0 || !st.penKnown || st.lineDrawing || (s_.savedRow == st.row && s_.savedColumn == st.column))
+    return;
+  out += caps_.sc;
+  s_.savedRow = st.row;
+  s_.savedColumn = st.column;
+  s_.savedPen = st.pen;
+  s_.savedCursorVisible = s_.cursorVisible;
+}
+
+void Writer::putSlow(std::string& out, State& st, int row, int column, const TermCell& cell) {
+  goTo(out, st, row, column, &cell.pen);
   const bool drawing = cell.pen.attrs & attr::LineDrawing;
   if (drawing != st.lineDrawing) {
     out += drawing ? caps_.smacs : caps_.rmacs;
@@ -366,14 +479,13 @@ void Writer::putSlow(std::string& out, State& st, int row, int column, const Ter
   }
 }
 
-void Writer::planRow(const TermFrame& next, int row, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
-                     std::string& out) {
+void Writer::planRow(const TermFrame& next, int row, int from, State& st, TermCell* cells, int elAt, Pen elPen,
+                     bool elFirst, std::string& out) {
   const TermCell* want = &next.at(row, 0);
   int last = width_;  // cells from here on are left to the erase
   if (elAt >= 0) {
     if (elFirst) {
-      move(out, st, row, elAt);
-      setPen(out, st, elPen);
+      goTo(out, st, row, elAt, &elPen);
       if (st.lineDrawing && !caps_.rmacs.empty()) {  // the erase is the same either way; keep the set simple
         out += caps_.rmacs;
         st.lineDrawing = false;
@@ -385,7 +497,7 @@ void Writer::planRow(const TermFrame& next, int row, State& st, TermCell* cells,
     }
   }
   const bool skipCorner = caps_.am && !caps_.xenl && row == s_.terminalRows - 1 && width_ == s_.terminalColumns;
-  int c = 0;
+  int c = from;  // the cells before stand as they should, whatever the plan
   while (c < last) {
     if (cells[c] == want[c] || (skipCorner && c == width_ - 1)) {
       ++c;
@@ -413,24 +525,32 @@ void Writer::planRow(const TermFrame& next, int row, State& st, TermCell* cells,
     bool needed = false;
     for (int k = elAt; k < width_; ++k) needed = needed || !(cells[k] == want[k]);
     if (needed) {
-      move(out, st, row, elAt);
-      setPen(out, st, elPen);
+      goTo(out, st, row, elAt, &elPen);
       out += caps_.el;
       for (int k = elAt; k < width_; ++k) cells[k] = erasedBy(elPen);
     }
   }
 }
 
+int Writer::shownWithStamp(const TermFrame& next, int r) const {
+  if (s_.compareAll || next.stamp(r) == 0) return -1;
+  for (int k : {r + 1, r - 1})
+    if (k >= 0 && k < next.rows && sameStamp(next, r, k)) return k;
+  for (int k = 0; k < next.rows; ++k)
+    if (sameStamp(next, r, k)) return k;
+  return -1;
+}
+
 void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
-  TermCell* shownRow = &s_.frame.at(row, 0);
-  const TermCell* want = &next.at(row, 0);
-  if (std::memcmp(shownRow, want, sizeof(TermCell) * static_cast<size_t>(width_)) == 0) {
+  const TermCell* shownRow = s_.frame.row(row);
+  const TermCell* want = next.row(row);
+  if (sameStamp(next, row, row) || std::memcmp(shownRow, want, sizeof(TermCell) * static_cast<size_t>(width_)) == 0) {
     asNext_ |= 1u << row;
+    s_.frame.holds(row, next, row);
     return;
   }
   s_.hashKnown &= ~(1u << row);
-  int first = 0;
-  while (first < width_ && shownRow[first] == want[first]) ++first;
+  const int first = firstDifference(shownRow, want, 0, width_);
   // Written, the row is the next frame's, but for a bottom right corner that cannot be written.
   if (!(caps_.am && !caps_.xenl && row == s_.terminalRows - 1 && width_ == s_.terminalColumns)) asNext_ |= 1u << row;
 
@@ -448,7 +568,7 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
   // The plans are made in two buffers kept from row to row: the best so far and the next try.
   std::string& best = best_;
   State bestState;
-  std::array<TermCell, MaxColumns> cells[2];  // the row as the best plan and the next try leave it
+  auto& cells = planCells;  // the row as the best plan and the next try leave it
   int bestCells = 1;
   bool have = false;
   auto attempt = [&](int elAt, bool elFirst) {
@@ -456,7 +576,7 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
     State st = base;
     const int mine = 1 - bestCells;
     std::copy(shownRow, shownRow + width_, cells[mine].begin());
-    planRow(next, row, st, cells[mine].data(), elAt, tailPen, elFirst, plan_);
+    planRow(next, row, first, st, cells[mine].data(), elAt, tailPen, elFirst, plan_);
     if (!have || plan_.size() < best.size()) {
       std::swap(best, plan_);
       bestState = st;
@@ -464,8 +584,7 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
       have = true;
     }
   };
-  int firstTailChange = std::max(tail, first);
-  while (firstTailChange < width_ && shownRow[firstTailChange] == want[firstTailChange]) ++firstTailChange;
+  const int firstTailChange = firstDifference(shownRow, want, std::max(tail, first), width_);
   // Blanks written one by one to the end of the row never beat an erase once there are a few.
   if (firstTailChange == width_ || tail >= width_ - 3) attempt(-1, false);
   if (tail < width_) {
@@ -491,7 +610,8 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
     }
   }
   out += best;
-  std::copy(cells[bestCells].begin(), cells[bestCells].begin() + width_, shownRow);
+  std::copy(cells[bestCells].begin(), cells[bestCells].begin() + width_, s_.frame.rowToWrite(row));
+  if (asNext_ >> row & 1) s_.frame.holds(row, next, row);
   s_.cursorRow = bestState.row;
   s_.cursorColumn = bestState.column;
   s_.pen = bestState.pen;
@@ -537,8 +657,12 @@ void Writer::clearScreen(const TermFrame& next, std::string& out) {
   s_.frame.rows = next.rows;
   s_.frame.columns = next.columns;
   s_.hashKnown = 0;
-  for (int r = 0; r < next.rows; ++r)
-    for (int c = 0; c < next.columns; ++c) s_.frame.at(r, c) = erasedBy(fill);
+  s_.savedRow = s_.savedColumn = s_.parkedRow = s_.parkedColumn = -1;  // a resize may have moved it
+  s_.compared = {};                                                    // spans of rows of another width
+  for (int r = 0; r < next.rows; ++r) {
+    TermCell* cells = s_.frame.rowToWrite(r);
+    std::fill(cells, cells + next.columns, erasedBy(fill));
+  }
   s_.known = true;
 }
 
@@ -556,19 +680,24 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
   uint64_t shownHashes[MaxRows];
   for (int r = 0; r < rows; ++r) {
     if (!(s_.hashKnown >> r & 1)) {
-      s_.rowHash[static_cast<size_t>(r)] = hashRow(&s_.frame.at(r, 0));
+      s_.rowHash[static_cast<size_t>(r)] = hashRow(s_.frame.row(r));
       s_.hashKnown |= 1u << r;
     }
     shownHashes[r] = s_.rowHash[static_cast<size_t>(r)];
   }
   auto shownHash = [&](int r) { return shownHashes[r]; };
   bool changed[MaxRows];
+  int costs[MaxRows];  // -1: not yet weighed
   bool anyChange = false;
   for (int r = 0; r < rows; ++r) {
-    changed[r] = std::memcmp(&next.at(r, 0), &s_.frame.at(r, 0), rowBytes) != 0;
+    const Shown::Compared* known = comparedBefore(next, r);
+    changed[r] =
+        known ? known->span != 0 : !sameStamp(next, r, r) && std::memcmp(next.row(r), s_.frame.row(r), rowBytes) != 0;
+    costs[r] = known ? known->span : changed[r] ? -1 : 0;
     anyChange = anyChange || changed[r];
-    if (changed[r]) {
-      nextHash_[r] = hashRow(&next.at(r, 0));
+    if (changed[r]) {  // a row the shown frame has elsewhere has its hash
+      const int k = shownWithStamp(next, r);
+      nextHash_[r] = k >= 0 ? shownHashes[k] : hashRow(next.row(r));
       nextHashKnown_ |= 1u << r;
     }
   }
@@ -599,19 +728,18 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
   }
   if (!anyMatch) return false;         // no changed row stands elsewhere in the shown frame
   auto rowEqual = [&](int a, int b) {  // next row a, shown row b
-    return nextHash(a) == shownHash(b) && std::memcmp(&next.at(a, 0), &s_.frame.at(b, 0), rowBytes) == 0;
+    return sameStamp(next, a, b) ||
+           (nextHash(a) == shownHash(b) && std::memcmp(next.row(a), s_.frame.row(b), rowBytes) == 0);
   };
-  int costs[MaxRows];
-  for (int r = 0; r < rows; ++r) costs[r] = changed[r] ? -1 : 0;
   // What rewriting a row in place costs, about: the span from its first changed cell to its last,
   // which the row writer sends nearly whole (it writes over short gaps).
   auto cost = [&](int r) {
     if (costs[r] < 0) {
-      const TermCell *want = &next.at(r, 0), *have = &s_.frame.at(r, 0);
-      int first = 0, last = width_ - 1;
-      while (first < width_ && want[first] == have[first]) ++first;
-      while (last > first && want[last] == have[last]) --last;
+      const TermCell *want = next.row(r), *have = s_.frame.row(r);
+      const int first = firstDifference(want, have, 0, width_);
+      const int last = lastDifference(want, have, first, width_ - 1);
       costs[r] = first < width_ ? last - first + 1 : 0;
+      remember(next, r, costs[r]);
     }
     return costs[r];
   };
@@ -649,6 +777,10 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
   }
   if (bestGain <= 0) return false;
 
+  // The row the cursor rests on, outside the region, is written first, where reaching it costs
+  // least: after a line scroll, the status row's digits from where the cursor was left.
+  if (s_.cursorRow >= 0 && s_.cursorRow < rows && (s_.cursorRow < bestTop || s_.cursorRow > bestBottom))
+    writeRow(next, s_.cursorRow, out);
   State st{s_.cursorRow, s_.cursorColumn, s_.pen, s_.penKnown, s_.lineDrawing};
   if (s_.regionTop != bestTop || s_.regionBottom != bestBottom) {
     out += seq_.csr(bestTop, bestBottom);
@@ -678,14 +810,10 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
     out += steps.view();
   }
   const TermCell blank = erasedBy(st.pen);
-  for (int step = 0; step <= bestBottom - bestTop; ++step) {
-    const int row = bestShift > 0 ? bestTop + step : bestBottom - step;
-    const int from = row + bestShift;
-    TermCell* dest = &s_.frame.at(row, 0);
-    if (from >= bestTop && from <= bestBottom)
-      std::copy(&s_.frame.at(from, 0), &s_.frame.at(from, 0) + width_, dest);
-    else
-      std::fill(dest, dest + width_, blank);
+  s_.frame.shiftRows(bestTop, bestBottom, bestShift);  // the rows move as indices, with their stamps
+  for (int k = 0; k < n && k <= bestBottom - bestTop; ++k) {
+    TermCell* in = s_.frame.rowToWrite(bestShift > 0 ? bestBottom - k : bestTop + k);
+    std::fill(in, in + width_, blank);
   }
   for (int step = 0; step <= bestBottom - bestTop; ++step) {
     const int row = bestShift > 0 ? bestTop + step : bestBottom - step;
@@ -714,11 +842,12 @@ void Writer::write(const TermFrame& next, std::string& out) {
   }
   const int row = std::clamp(next.cursorRow, 0, std::max(0, next.rows - 1));
   const int column = std::clamp(next.cursorColumn, 0, std::max(0, next.columns - 1));
-  move(out, st, row, column);
+  goTo(out, st, row, column, nullptr);
   if (next.cursorVisible != s_.cursorVisible) {
     out += next.cursorVisible ? caps_.cnorm : caps_.civis;
     s_.cursorVisible = next.cursorVisible;
   }
+  saveCursor(out, st);
   for (int r = 0; r < next.rows; ++r)  // rows now as the next frame has them keep its hashes
     if ((nextHashKnown_ & asNext_) >> r & 1) {
       s_.rowHash[static_cast<size_t>(r)] = nextHash_[r];
@@ -726,6 +855,8 @@ void Writer::write(const TermFrame& next, std::string& out) {
     }
   s_.cursorRow = st.row;
   s_.cursorColumn = st.column;
+  s_.pen = st.pen;  // a restored cursor brings its pen
+  s_.penKnown = st.penKnown;
   s_.lineDrawing = false;
   s_.frame.cursorRow = row;
   s_.frame.cursorColumn = column;

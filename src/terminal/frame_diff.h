@@ -2,6 +2,7 @@
 // with scrolls found by comparing rows, one SGR per change of rendition and the cheapest moves.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -80,6 +81,13 @@ class Sequences {
   size_t shortestForward() const { return shortestForward_; }
   // The terminal's byte for a line-drawing letter (q for a horizontal line), or 0 when it has none.
   char lineDrawing(char letter) const { return acs_[static_cast<uint8_t>(letter) & 0x7F]; }
+  // Moves already weighed, by a key of their ends and the scroll region they met: frames weigh
+  // the same few moves again and again.
+  const Short* knownMove(uint64_t key) const {
+    const MoveMemo& m = moves_[slot(key)];
+    return m.key == key + 1 ? &m.move : nullptr;
+  }
+  void learnMove(uint64_t key, const Short& move) { moves_[slot(key)] = {key + 1, move}; }
 
  private:
   void expandTo(Short& out, const Numbered& form, const std::string& cap, int a, int b = 0) const;
@@ -91,6 +99,12 @@ class Sequences {
   std::string fgParam_[16], bgParam_[16], boldParam_, blinkParam_, revParam_, ulParam_;
   std::string fgString_[16], bgString_[16];
   char acs_[128] = {};
+  struct MoveMemo {
+    uint64_t key = 0;  // the move's key + 1; 0: empty
+    Short move;
+  };
+  static size_t slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 58); }
+  std::array<MoveMemo, 64> moves_{};
 };
 
 // Appends to `out` the bytes that take the terminal from `shown` to `next`, and makes `shown`

@@ -329,7 +329,7 @@ void TerminalConsole::buildFrame() {
   for (int r = 0; r < rows; ++r) {
     if (!whole && !(model_.dirtyRows & (1u << (r + offset)))) continue;
     const auto& cells = model_.cells[static_cast<size_t>(r + offset)];
-    TermCell* row = &next_.at(r, 0);
+    TermCell* row = next_.rowToWrite(r);
     for (int c = 0; c < columns; ++c)
       row[c] = style_(cells[static_cast<size_t>(c)].character, cells[static_cast<size_t>(c)].attribute);
   }
@@ -421,19 +421,15 @@ void TerminalConsole::scrollWindowDown(uint8_t lines, uint8_t fill, uint8_t top,
 }
 
 // A one-row scroll of whole rows moves the styled rows of the next frame along with the model's,
-// so that only the row that comes in is styled again.
+// so that only the row that comes in is styled again; the rows keep their stamps, which tell the
+// frame writer where each stands in the frame the terminal shows.
 void TerminalConsole::styledScroll(bool up, uint8_t lines, uint32_t dirtyBefore, uint8_t top, uint8_t left,
                                    uint8_t bottom, uint8_t right) {
   const int offset = Rows - next_.rows;
   if (lines != 1 || left != 0 || right < Columns - 1 || bottom >= Rows || top >= bottom || restyle_ || top < offset ||
       next_.rows == 0)
     return;
-  const int t = top - offset, b = bottom - offset;  // the region in the frame's rows
-  const size_t width = static_cast<size_t>(next_.columns);
-  for (int step = 0; step < b - t; ++step) {
-    const int row = up ? t + step : b - step, from = up ? row + 1 : row - 1;
-    std::copy(&next_.at(from, 0), &next_.at(from, 0) + width, &next_.at(row, 0));
-  }
+  next_.shiftRows(top - offset, bottom - offset, up ? 1 : -1);  // the region in the frame's rows
   const uint32_t region = ((1u << (bottom + 1)) - 1) & ~((1u << top) - 1);
   const uint32_t moved = (up ? (dirtyBefore & region) >> 1 : (dirtyBefore & region) << 1) & region;
   model_.dirtyRows = (model_.dirtyRows & ~region) | moved | (1u << (up ? bottom : top));

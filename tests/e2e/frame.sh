@@ -14,6 +14,15 @@ status=$(row 24)
 expect_eq "$status" "Esc=Quit,T=Write,F=Find,C=Cont,Keys=↑,↓,→,←,PgUp,PgDn,Home,End,Row=0001,Col=001" "status row"
 expect_match "$(row 2)" "Welcome to the viewer" "first page"
 expect_eq "$(cursor)" "79,24" "cursor while waiting"
+# Line scrolls down and back up write only the rows that come in and the Row digits, these through
+# the cursor saved where the frame parks it: tmux shows the first screen again, colours and all.
+first=$(screen_colours)
+for i in $(seq 1 8); do keys Down; done
+wait_for "Row=0009"
+for i in $(seq 1 8); do keys Up; done
+wait_for "Row=0001"
+expect_eq "$(screen_colours)" "$first" "the first screen after 8 Downs and 8 Ups"
+expect_eq "$(cursor)" "79,24" "cursor after the line scrolls"
 
 keys Escape
 expect_eq "$(wait_exit)" "0" "exit status"

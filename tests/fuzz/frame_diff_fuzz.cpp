@@ -1,6 +1,8 @@
 // The frame writer against libvterm: the input draws random screens and screen operations
 // (fills, row scrolls, cell writes, resizes of the frame, forgotten screens) on several
-// terminals; after every frame libvterm must show exactly that frame and cursor.
+// terminals; after every frame libvterm must show exactly that frame and cursor, and the bytes
+// must be those of the writer told to ignore the rows' stamps and compare every row.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -66,9 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   terminal::Sequences seq(c);
   vterm_oracle::Terminal vt(rows, columns);
   vt.feed(c.enacs);
-  terminal::Shown shown;
-  shown.terminalRows = rows;
-  shown.terminalColumns = columns;
+  terminal::Shown shown, twin;
+  shown.terminalRows = twin.terminalRows = rows;
+  shown.terminalColumns = twin.terminalColumns = columns;
+  twin.compareAll = true;
   TermFrame frame;
   frame.rows = std::min(rows, 25);
   frame.columns = std::min(columns, 80);
@@ -86,6 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int shift = 1 + in.next() % 3;
         const bool up = in.next() & 1;
         const TermCell fill = {U' ', cellFrom(in, colours).pen};
+        if (op & 0x80) {  // as the console scrolls: the rows move with their stamps
+          frame.shiftRows(top, bottom, up ? shift : -shift);
+          for (int r = top; r <= bottom; ++r)
+            if (const int from = up ? r + shift : r - shift; from < top || from > bottom)
+              std::fill(frame.rowToWrite(r), frame.rowToWrite(r) + frame.columns, fill);
+          break;
+        }
         const TermFrame before = frame;
         for (int r = top; r <= bottom; ++r) {
           const int from = up ? r + shift : r - shift;
@@ -100,10 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 3:  // the screen forgotten, as after Ctrl+L
-        shown.known = false;
-        shown.penKnown = false;
-        shown.regionTop = shown.regionBottom = -1;
-        shown.cursorRow = shown.cursorColumn = -1;
+        for (terminal::Shown* s : {&shown, &twin}) {
+          s->known = false;
+          s->penKnown = false;
+          s->regionTop = s->regionBottom = -1;
+          s->cursorRow = s->cursorColumn = -1;
+        }
         break;
       default: {  // the whole frame in one pen, then a few rows of cells
         const TermCell fill = {U' ', cellFrom(in, colours).pen};
@@ -112,10 +124,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
-    frame.cursorRow = in.next() % frame.rows;
-    frame.cursorColumn = in.next() % frame.columns;
-    std::string out;
+    if (!(op & 0x40)) {  // else the cursor parks where it did, as the viewer's mostly does
+      frame.cursorRow = in.next() % frame.rows;
+      frame.cursorColumn = in.next() % frame.columns;
+    }
+    std::string out, compared;
     terminal::diff(shown, frame, seq, out);
+    terminal::diff(twin, frame, seq, compared);
+    if (out != compared) {
+      std::fprintf(stderr, "the stamps changed the bytes at step %d\n", step);
+      std::abort();
+    }
     vt.feed(out);
     const auto faults = vt.compare(frame, 3);
     if (!faults.empty()) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "support/test_document.h"
 #include "terminal/capabilities.h"
@@ -27,15 +28,19 @@ Capabilities load(const char* term) {
   return caps;
 }
 
-// A writer and the terminal it writes to, frame after frame.
+// A writer and the terminal it writes to, frame after frame; beside it the same writer told to
+// compare every row, whose bytes the rows' stamps must never change.
 struct Session {
   Session(const Capabilities& c, int rows, int columns) : caps(c), seq(c), vt(rows, columns) {
-    shown.terminalRows = rows;
-    shown.terminalColumns = columns;
+    shown.terminalRows = twin.terminalRows = rows;
+    shown.terminalColumns = twin.terminalColumns = columns;
+    twin.compareAll = true;
   }
   size_t show(const TermFrame& next, const std::string& what) {
-    std::string out;
+    std::string out, compared;
     terminal::diff(shown, next, seq, out);
+    terminal::diff(twin, next, seq, compared);
+    EXPECT_EQ(out, compared) << what << ": the stamps changed what is written";
     vt.feed(out);
     for (const auto& fault : vt.compare(next)) ADD_FAILURE() << what << ": " << fault;
     for (int r = 0; r < next.rows; ++r)  // the writer knows what it has shown
@@ -49,7 +54,16 @@ struct Session {
   Capabilities caps;
   terminal::Sequences seq;
   vterm_oracle::Terminal vt;
-  Shown shown;
+  // The screen forgotten, as after Ctrl+L.
+  void forget() {
+    for (Shown* s : {&shown, &twin}) {
+      s->known = false;
+      s->penKnown = false;
+      s->regionTop = s->regionBottom = -1;
+      s->cursorRow = s->cursorColumn = -1;
+    }
+  }
+  Shown shown, twin;
 };
 
 // Random frames with runs of a few pens and glyphs, so that erases, gaps and scrolls all matter.
@@ -101,10 +115,10 @@ struct RandomFrames {
       const int shift = 1 + static_cast<int>(rng() % 3);
       const bool up = rng() % 2;
       const TermCell fill = {U' ', pens[rng() % pens.size()]};
-      TermFrame before = f;
+      f.shiftRows(top, bottom, up ? shift : -shift);  // as the console scrolls: the rows keep their stamps
       for (int r = top; r <= bottom; ++r) {
         const int from = up ? r + shift : r - shift;
-        for (int c = 0; c < f.columns; ++c) f.at(r, c) = from >= top && from <= bottom ? before.at(from, c) : fill;
+        if (from < top || from > bottom) std::fill(f.rowToWrite(r), f.rowToWrite(r) + f.columns, fill);
       }
     }
     const int changes = static_cast<int>(rng() % 40);
@@ -232,11 +246,137 @@ TEST(FrameDiff, AnUnknownScreenIsClearedAndWrittenWhole) {
   const TermFrame frame = random.fresh(25, 80);
   session.show(frame, "first");
   session.vt.feed("\x1b[H\x1b[2Jgarbage\x1b[5;5H\x1b[7mmore");  // the display disturbed behind the writer's back
-  session.shown.known = false;
-  session.shown.penKnown = false;
-  session.shown.regionTop = session.shown.regionBottom = -1;
-  session.shown.cursorRow = session.shown.cursorColumn = -1;
+  session.forget();
   session.show(frame, "repainted");
 }
 
 }  // namespace
+
+// Down and Up change the Row digits at the far end of the status row: the writer gets there by
+// restoring the cursor it saved where frames park it, in the status row's colours, on the
+// terminals known to keep the colours with the cursor, and by a cursor address elsewhere.
+TEST(FrameDiff, TheStatusDigitsAreReachedThroughTheSavedCursor) {
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "Line " + std::to_string(i) + std::string(static_cast<size_t>(i % 50), 'w') + "\n";
+  std::vector<console::KeyEvent> keyList = {keys::PgDn};
+  for (int i = 0; i < 6; ++i) keyList.push_back(keys::Down);
+  for (int i = 0; i < 6; ++i) keyList.push_back(keys::Up);
+  keyList.push_back(keys::PgDn);
+  keyList.push_back(keys::Right);
+  // All the bytes, and those of the Downs and Ups after the first, once the cursor has parked twice.
+  auto run = [&](const Capabilities& caps, const char* what) {
+    terminal::Sequences seq(caps);
+    terminal::StyleOptions options;
+    options.colors = caps.colors;
+    options.pairs = caps.pairs;
+    const ViewerFrames frames = viewerFrames(text, keyList, 25, terminal::CellStyle(options, seq));
+    Session session(caps, 25, 80);
+    std::pair<std::string, size_t> bytes;
+    for (size_t i = 0; i < frames.frames.size(); ++i) {
+      std::string out;
+      terminal::diff(session.shown, frames.frames[i], session.seq, out);
+      session.vt.feed(out);
+      for (const auto& fault : session.vt.compare(frames.frames[i]))
+        ADD_FAILURE() << what << " after key " << i << ": " << fault;
+      if (i >= 3 && i <= 13) {
+        bytes.second += out.size();
+        if (caps.restoresPen) {
+          EXPECT_NE(out.find("\x1b"
+                             "8"),
+                    std::string::npos)
+              << what << " key " << i << ": no restore in " << out;
+        }
+      }
+      bytes.first += out;
+    }
+    return bytes;
+  };
+  for (const auto& [term, restores] :
+       {std::pair{"xterm-256color", true}, std::pair{"tmux-256color", true}, std::pair{"screen", true},
+        std::pair{"xterm", true}, std::pair{"linux", false}}) {
+    Capabilities caps = load(term);
+    EXPECT_EQ(caps.restoresPen, restores) << term;
+    Capabilities without = caps;
+    without.restoresPen = false;
+    const auto [all, keyBytes] = run(caps, term);
+    const auto [allWithout, keyBytesWithout] = run(without, term);
+    EXPECT_EQ(allWithout.find("\x1b"
+                              "7"),
+              std::string::npos)
+        << term;
+    EXPECT_EQ(allWithout.find("\x1b"
+                              "8"),
+              std::string::npos)
+        << term;
+    if (restores) {  // the address and the status row's SGR, some 16 bytes, for a restore and a short move
+      EXPECT_LE(keyBytes + 8 * 11, keyBytesWithout) << term;
+    }
+  }
+}
+
+// The saved cursor is no longer trusted once the screen is forgotten (after a resize or a
+// command the terminal may have moved it); hiding and showing the cursor in between changes
+// nothing of what is shown.
+TEST(FrameDiff, TheSavedCursorIsTakenOnlyWhileItHolds) {
+  const Capabilities caps = load("xterm-256color");
+  Session session(caps, 25, 80);
+  TermFrame frame;
+  frame.rows = 25;
+  frame.columns = 80;
+  const TermCell status{U'0', {0, 7, 0}};
+  for (int c = 0; c < 80; ++c) frame.at(24, c) = status;
+  frame.cursorRow = 24;
+  frame.cursorColumn = 79;
+  session.show(frame, "first");
+  session.show(frame, "parked twice");  // nothing changed: only the save
+  for (int k = 0; k < 6; ++k) {
+    frame.at(3 + k, 10) = TermCell{U'x', {}};
+    frame.at(24, 70) = TermCell{static_cast<char32_t>(U'1' + k), status.pen};
+    if (k == 2) frame.cursorVisible = false;
+    if (k == 3) frame.cursorVisible = true;
+    if (k == 4) {
+      session.vt.feed(
+          "\x1b[1;1H\x1b"
+          "7");  // the terminal's saved cursor moved behind the writer's back
+      session.forget();
+    }
+    session.show(frame, "step " + std::to_string(k));
+  }
+}
+
+// A scroll of the frame moves rows as indices: each keeps its cells and its stamp, the rows that
+// come in have none, and a row written again gets a stamp no other row has.
+TEST(FrameDiff, RowsMoveWithTheirStampsAndAWrittenRowGetsANewOne) {
+  TermFrame f;
+  f.rows = 25;
+  f.columns = 80;
+  for (int r = 0; r < 25; ++r) f.at(r, 0) = TermCell{static_cast<char32_t>(U'A' + r), {}};
+  uint64_t before[25];
+  for (int r = 0; r < 25; ++r) before[r] = f.stamp(r);
+  for (const int shift : {1, -1, 3, -2}) {
+    const TermFrame was = f;
+    f.shiftRows(1, 23, shift);
+    for (int r = 0; r < 25; ++r) {
+      const bool inRegion = r >= 1 && r <= 23;
+      const int from = inRegion ? r + shift : r;
+      if (inRegion && (from < 1 || from > 23)) {
+        EXPECT_EQ(f.stamp(r), 0u) << "shift " << shift << " row " << r << " came in";
+        continue;
+      }
+      EXPECT_EQ(f.stamp(r), was.stamp(from)) << "shift " << shift << " row " << r;
+      EXPECT_EQ(std::as_const(f).at(r, 0).glyph, was.at(from, 0).glyph) << "shift " << shift << " row " << r;
+    }
+    for (int r = 0; r < 25; ++r)
+      if (f.stamp(r) == 0) f.rowToWrite(r)[0] = TermCell{U'*', {}};
+  }
+  EXPECT_EQ(f.stamp(0), before[0]);  // outside the region: untouched
+  const uint64_t old = f.stamp(5);
+  f.at(5, 7) = TermCell{U'x', {}};
+  EXPECT_NE(f.stamp(5), old);
+  for (int r = 0; r < 25; ++r) {
+    if (r != 5) {
+      EXPECT_NE(f.stamp(r), f.stamp(5)) << r;
+    }
+  }
+}
