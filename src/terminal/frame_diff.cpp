@@ -421,9 +421,10 @@ Short Writer::moveSequence(const State& st, int row, int column) const {
 void Writer::goTo(std::string& out, State& st, int row, int column, const Pen* pen) {
   // The saved cursor is taken only outside the line-drawing set, in which it was saved: whether
   // rc restores the set too then makes no difference. Some terminals (libvterm) restore the
-  // cursor's visibility with it as well.
+  // cursor's visibility with it as well. Nor with a wrap pending at the right edge: libvterm
+  // keeps it through rc, and the next glyph would go to the next row.
   const bool there = st.row == row && st.column == column;
-  if (s_.savedRow >= 0 && !st.lineDrawing && s_.cursorVisible == s_.savedCursorVisible &&
+  if (s_.savedRow >= 0 && st.column >= 0 && !st.lineDrawing && s_.cursorVisible == s_.savedCursorVisible &&
       !(there && (!pen || penCost(st, *pen) == 0))) {
     const State saved{s_.savedRow, s_.savedColumn, s_.savedPen, true, false};
     auto cost = [&](const State& from) {

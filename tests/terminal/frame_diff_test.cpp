@@ -309,8 +309,10 @@ TEST(FrameDiff, TheStatusDigitsAreReachedThroughTheSavedCursor) {
                               "8"),
               std::string::npos)
         << term;
-    if (restores) {  // the address and the status row's SGR, some 16 bytes, for a restore and a short move
-      EXPECT_LE(keyBytes + 8 * 11, keyBytesWithout) << term;
+    // The address and the status row's SGR, some 16 bytes, for a restore and a short move; less
+    // where a key ends a row at the right edge, whose pending wrap rc must not meet (libvterm keeps it).
+    if (restores) {
+      EXPECT_LE(keyBytes + 6 * 11, keyBytesWithout) << term;
     }
   }
 }
