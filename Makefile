@@ -83,7 +83,8 @@ deb: build
 	cd $(BUILD) && cpack -G DEB
 
 # libFuzzer, with clang's runtime; each target starts from its seeds in tests/fuzz/corpus.
-# The artifact path is absolute: the command-line targets run inside a scratch directory.
+# The artifact path is absolute: the command-line targets run inside a scratch directory. A
+# failing target prints the end of its log, so that a CI log says why.
 fuzz: test-tools
 	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DVIEWER_FUZZ=ON -DVIEWER_SANITIZE=address,undefined
@@ -93,8 +94,8 @@ fuzz: test-tools
 	  $(SANITIZER_ENV) $(BUILD)-fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) -max_len=$(FUZZ_MAX_LEN) \
 	    -artifact_prefix=$(abspath $(BUILD))-fuzz/$$t- $(BUILD)-fuzz/corpus/$$t tests/fuzz/corpus/$$t 2>&1 \
-	    | grep -E '^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)|Test unit written' ; \
-	  test $${PIPESTATUS[0]} -eq 0 || exit 1; \
+	    | tee $(BUILD)-fuzz/$$t.log | grep -E '^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)|Test unit written' ; \
+	  test $${PIPESTATUS[0]} -eq 0 || { grep -v -E '^#[0-9]+\s' $(BUILD)-fuzz/$$t.log | tail -n 60; exit 1; }; \
 	done
 
 bench: test-tools
