@@ -109,7 +109,8 @@ bench: test-tools
 # the idlest; -1 any), start-ups COMPARE_ROUNDS times each (default 40), and the goals as ratios;
 # the web page in headless Chromium.
 compare: bench
-	$(BUILD)-bench/terminal_compare $(BUILD)-bench/viewer $(BUILD)-bench/viewer-pack less $(BUILD)-bench/empty_program
+	$(BUILD)-bench/terminal_compare $(BUILD)-bench/viewer $(BUILD)-bench/viewer-pack less $(BUILD)-bench/empty_program \
+	  $(BUILD)-bench/key_floor
 	node bench/web_page.mjs $(BUILD)-bench
 
 format: test-tools

@@ -1,14 +1,16 @@
 // The viewer and GNU less side by side in a pseudo-terminal of 80x25 (TERM=xterm-256color) on
 // a 300-line text: bytes written to the terminal and processor time per operation (medians),
 // the byte floor of each operation, memory at the end of the run, and the goals as ratios.
-// usage: terminal_compare VIEWER VIEWER-PACK [LESS [EMPTY-PROGRAM]]
+// usage: terminal_compare VIEWER VIEWER-PACK [LESS [EMPTY-PROGRAM [KEY-FLOOR]]]
 // COMPARE_ROUNDS (default 40): start-ups of each program; COMPARE_CORE: the core every measured
 // program runs on (default: the idlest; -1: none); COMPARE_QUICK: leave out the 20 s of waits.
 //
 // The empty program, linked as the viewer is, gives the floor of start-up time and memory: what
 // loading the C++ runtime and libtinfo costs before any of the viewer's own work. The native
 // program is the viewer with the document appended, as viewer-pack --native makes it, started
-// with no arguments.
+// with no arguments. The key floor gives the floor of processor time a key: the viewer plays the
+// keys once alone while its output for each key is kept, then the key floor answers each key with
+// one write of the same bytes, in turn with the viewer and less.
 //
 // The floor of an operation is worked out from the screens before and after it, as libvterm
 // shows them: the UTF-8 bytes of the cells that change after the best scroll of the body, plus
@@ -51,6 +53,10 @@ struct Program {
   int master = -1;
   VTerm* vt = nullptr;
   std::string carry;
+  std::vector<std::string>* log = nullptr;            // when set, what each measured key wrote, one record a key
+  std::string* capture = nullptr;                     // where drain keeps what it reads, when set
+  const std::vector<std::string>* records = nullptr;  // the key floor's: what it writes for each key
+  size_t next = 0;                                    // the key floor's next record
 
   Screen screen() const {
     Screen s(Rows * Columns);
@@ -114,6 +120,7 @@ size_t drain(Program& p, int quietMs = 120, size_t expect = 0) {
     const ssize_t n = read(p.master, buffer, sizeof buffer);
     if (n <= 0) break;
     total += static_cast<size_t>(n);
+    if (p.capture) p.capture->append(buffer, static_cast<size_t>(n));
     // libvterm 0.1 wants whole UTF-8 characters in each write
     p.carry.append(buffer, static_cast<size_t>(n));
     size_t whole = p.carry.size(), back = 0;
@@ -245,7 +252,7 @@ size_t moveCost(int r0, int c0, int r, int c) {
 // Bytes to bring rows of `from` (shifted by `shift` inside the body when nonzero) to `to`,
 // with the cursor from (row, column) and left where `to` has it.
 size_t rowsCost(const Screen& from, const Screen& to, int shift, Cell& pen, int row, int column, int endRow,
-                int endColumn) {
+                int endColumn, std::pair<int, int> saved) {
   size_t bytes = 0;
   for (int r = 0; r < Rows; ++r) {
     auto old = [&](int c) -> Cell {
@@ -292,7 +299,9 @@ size_t rowsCost(const Screen& from, const Screen& to, int shift, Cell& pen, int 
       column = std::max(c, tail);
     }
   }
-  return bytes + moveCost(row, column, endRow, endColumn);
+  // The way back to where the cursor rests: a restore (rc, ESC 8) when it was saved there.
+  const size_t back = moveCost(row, column, endRow, endColumn);
+  return bytes + (saved == std::pair{endRow, endColumn} ? std::min<size_t>(back, 2) : back);
 }
 
 std::pair<int, int> cursorOf(const Program& p) {
@@ -301,9 +310,11 @@ std::pair<int, int> cursorOf(const Program& p) {
   return {pos.row, pos.col};
 }
 
-size_t floorBytes(const Screen& from, const Screen& to, std::pair<int, int> start, std::pair<int, int> end) {
+// `saved`: where the cursor was saved, which a writer may do once where frames leave it ({-1, -1}: not saved).
+size_t floorBytes(const Screen& from, const Screen& to, std::pair<int, int> start, std::pair<int, int> end,
+                  std::pair<int, int> saved = {-1, -1}) {
   Cell pen = from[0];
-  size_t best = rowsCost(from, to, 0, pen, start.first, start.second, end.first, end.second);
+  size_t best = rowsCost(from, to, 0, pen, start.first, start.second, end.first, end.second, saved);
   for (int shift = -22; shift <= 22; ++shift) {
     if (shift == 0) continue;
     Cell p = from[0];
@@ -311,7 +322,7 @@ size_t floorBytes(const Screen& from, const Screen& to, std::pair<int, int> star
     const int edge = shift > 0 ? 23 : 1;
     const size_t scroll =
         moveCost(start.first, start.second, edge, 0) + static_cast<size_t>(std::abs(shift)) * (shift > 0 ? 1 : 2);
-    best = std::min(best, scroll + rowsCost(from, to, shift, p, edge, 0, end.first, end.second));
+    best = std::min(best, scroll + rowsCost(from, to, shift, p, edge, 0, end.first, end.second, saved));
   }
   return best;
 }
@@ -327,25 +338,33 @@ struct Samples {
   std::vector<size_t> bytes, floors;
   std::vector<double> cpu;
 
+  // The key floor knows the bytes to come, and so waits only for them.
   void key(Program& p, const std::string& k, bool withFloor) {
     const Screen before = withFloor ? p.screen() : Screen();
     const auto cursor = cursorOf(p);
+    const size_t expect = p.records && p.next < p.records->size() ? (*p.records)[p.next++].size() : 0;
+    if (p.log) p.capture = &p.log->emplace_back();
     const double start = cpuMicros(p.pid);
     if (write(p.master, k.data(), k.size()) < 0) return;
-    bytes.push_back(drain(p));
+    bytes.push_back(p.records ? drain(p, 10, expect) : drain(p, p.log ? 25 : 120));  // one write, soon read
+    p.capture = nullptr;
     cpu.push_back(cpuMicros(p.pid) - start);
-    if (withFloor) floors.push_back(floorBytes(before, p.screen(), cursor, cursorOf(p)));
+    // The previous frame left the cursor where this one starts, and could have saved it there.
+    if (withFloor) floors.push_back(floorBytes(before, p.screen(), cursor, cursorOf(p), cursor));
   }
   Measure medians() const { return {median(bytes), median(cpu), median(floors)}; }
 };
 
 // Each key once for each program, measured on its own; the programs take turns key by key, so
 // that both meet the same load on a shared machine.
+// The key floor, when it runs, gets the viewer's keys, in its turn after less.
 void operation(Program& v, const std::vector<std::string>& viewerKeys, Program& l,
-               const std::vector<std::string>& lessKeys, bool withFloor, Samples& viewer, Samples& less) {
+               const std::vector<std::string>& lessKeys, bool withFloor, Samples& viewer, Samples& less, Program& f,
+               Samples& floor) {
   for (size_t i = 0; i < std::max(viewerKeys.size(), lessKeys.size()); ++i) {
     if (i < viewerKeys.size()) viewer.key(v, viewerKeys[i], withFloor);
-    if (i < lessKeys.size()) less.key(l, lessKeys[i], false);
+    if (i < lessKeys.size() && l.pid > 0) less.key(l, lessKeys[i], false);
+    if (i < viewerKeys.size() && f.pid > 0) floor.key(f, viewerKeys[i], false);
   }
 }
 
@@ -353,6 +372,7 @@ struct Row {
   std::string what;
   Measure viewer, less;
   bool timeOnly = false;  // a row of processor time alone
+  double floorCpu = -1;   // the key floor's processor time (-1: none)
 };
 
 struct Memory {
@@ -408,9 +428,13 @@ std::vector<StartUp> startUps(const std::vector<std::vector<std::string>>& comma
   return out;
 }
 
-// The operations after the start-up, the programs side by side, and memory at the end.
+// The operations after the start-up, the programs side by side, and memory at the end. Recording
+// (`record` set), the viewer plays alone and what it writes for each measured key is kept; else
+// the key floor (`keyFloor`, when given) answers each of those keys with the record `records` names.
 std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const std::vector<std::string>& lessCommand,
-                         const std::string& emptyProgram, Memory& memory) {
+                         const std::string& emptyProgram, Memory& memory, std::vector<std::string>* record = nullptr,
+                         const std::vector<std::string>& keyFloor = {},
+                         const std::vector<std::string>* records = nullptr) {
   struct Keys {
     std::string pgdn, down, up, end, home;
     std::vector<std::string> search;
@@ -418,22 +442,26 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
   const Keys vk{"\x1b[6~", "\x1b[B", "\x1b[A", "\x1b[F", "\x1b[H", {"f", "needle\r"}};
   const Keys lk{" ", "j", "k", "G", "g", {"/needle\r"}};
   std::vector<Row> rows;
-  Program v = launch(viewerCommand), l = launch(lessCommand);
-  Program e = emptyProgram.empty() ? Program{} : launch({emptyProgram});
-  for (auto* p : {&v, &l, &e})
+  Program v = launch(viewerCommand);
+  Program l = record ? Program{} : launch(lessCommand);
+  Program e = emptyProgram.empty() || record ? Program{} : launch({emptyProgram});
+  Program f = keyFloor.empty() || record ? Program{} : launch(keyFloor);
+  v.log = record;
+  f.records = records;
+  for (auto* p : {&v, &l, &e, &f})
     if (p->pid > 0) drain(*p, 400);
   // The keys of an operation `times` over, the keys of `back` (not measured) before each again.
   using KeysOf = std::vector<std::string> (*)(const Keys&);
   auto both = [&](const std::string& what, KeysOf keysOf, int times = 1, KeysOf back = nullptr) {
-    Samples viewer, less;
+    Samples viewer, less, floor;
     for (int i = 0; i < times; ++i) {
       if (i > 0 && back)
         for (auto [p, keys] : {std::pair{&v, back(vk)}, std::pair{&l, back(lk)}})
           for (const std::string& k : keys)
-            if (write(p->master, k.data(), k.size()) >= 0) drain(*p, 60);
-      operation(v, keysOf(vk), l, keysOf(lk), true, viewer, less);
+            if (p->pid > 0 && write(p->master, k.data(), k.size()) >= 0) drain(*p, record ? 25 : 60);
+      operation(v, keysOf(vk), l, keysOf(lk), !record, viewer, less, f, floor);
     }
-    rows.push_back(Row{what, viewer.medians(), less.medians()});
+    rows.push_back(Row{what, viewer.medians(), less.medians(), false, f.pid > 0 ? median(floor.cpu) : -1});
   };
   both(
       "PgDn", [](const Keys& k) { return std::vector<std::string>(10, k.pgdn); }, 3,
@@ -448,14 +476,15 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
   both("Home", [](const Keys& k) { return std::vector<std::string>{k.home}; });
   {  // a search: the prompt, then the typing and the jump, which are what is measured; the floor
      // is from the screen with the prompt, whose row the jump puts back
+    const auto parked = cursorOf(v);  // where frames leave the cursor, saved there before the prompt
     if (write(v.master, vk.search[0].data(), vk.search[0].size()) < 0) return rows;
     drain(v);
     const Screen before = v.screen();
     const auto cursor = cursorOf(v);
-    Samples viewer, less;
-    operation(v, {vk.search[1]}, l, lk.search, false, viewer, less);
-    Row r{"search jump", viewer.medians(), less.medians()};
-    r.viewer.floor = floorBytes(before, v.screen(), cursor, cursorOf(v));
+    Samples viewer, less, floor;
+    operation(v, {vk.search[1]}, l, lk.search, false, viewer, less, f, floor);
+    Row r{"search jump", viewer.medians(), less.medians(), false, f.pid > 0 ? median(floor.cpu) : -1};
+    r.viewer.floor = floorBytes(before, v.screen(), cursor, cursorOf(v), parked);
     rows.push_back(r);
   }
   memory.viewer = memoryKb(v.pid);
@@ -466,6 +495,7 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
     memory.empty = memoryKb(e.pid);
     memory.emptyPeak = peakKb(e.pid);
   }
+  if (f.pid > 0) finish(f);
   for (auto* p : {&v, &l, &e}) {
     if (p->pid <= 0) continue;
     const std::string quit = p == &v ? "\x1b" : p == &e ? "q\n" : "q";  // the empty program reads lines
@@ -513,11 +543,11 @@ struct Goal {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: terminal_compare VIEWER VIEWER-PACK [LESS [EMPTY-PROGRAM]]\n");
+    std::fprintf(stderr, "usage: terminal_compare VIEWER VIEWER-PACK [LESS [EMPTY-PROGRAM [KEY-FLOOR]]]\n");
     return 2;
   }
   const std::string viewer = argv[1], pack = argv[2], less = argc > 3 ? argv[3] : "less";
-  const std::string empty = argc > 4 ? argv[4] : "";
+  const std::string empty = argc > 4 ? argv[4] : "", keyFloor = argc > 5 ? argv[5] : "";
   const int rounds = std::getenv("COMPARE_ROUNDS") ? std::max(1, std::atoi(std::getenv("COMPARE_ROUNDS"))) : 40;
   pinnedCore = std::getenv("COMPARE_CORE") ? std::atoi(std::getenv("COMPARE_CORE")) : idlestCore(500);
   cpu_set_t allowed;
@@ -534,7 +564,11 @@ int main(int argc, char** argv) {
       "Start-up: medians of %d starts of each program to its first screen, one at a time and in turn.\n"
       "Keys: medians over the keys of each operation (PgDn x10 three times from the top, Down x40, Up x20\n"
       "twice over the same lines, F12 x20, one each of the others), the viewer and less taking turns key by key.\n"
-      "Every measured program runs on %s.\n",
+      "Every measured program runs on %s. The key floor (floor us) answers each key with one write of the\n"
+      "bytes the viewer wrote for it; for start-up it is the empty program. The byte floor counts a restore of\n"
+      "the saved cursor (ESC 8) for the move back to where the cursor rests, but writes the rows top to bottom\n"
+      "from the pen of the top-left cell, so a writer that starts with the colours restored with the cursor,\n"
+      "at the status row, can go below it (the viewer's Down and Up do).\n",
       rounds, pinnedCore >= 0 ? ("core " + std::to_string(pinnedCore)).c_str() : "any core");
   struct Doc {
     const char* name;
@@ -571,27 +605,42 @@ int main(int argc, char** argv) {
     if (!empty.empty()) starts.push_back({empty});
     const std::vector<StartUp> su = startUps(starts, rounds);
     Memory m;
-    std::vector<Row> rows = compare({viewer, image}, {less, text}, empty, m);
+    std::vector<std::string> records;
+    const std::string recordFile = dir + "/keys.bytes";
+    if (!keyFloor.empty()) {
+      compare({viewer, image}, {}, "", m, &records);
+      std::ofstream out(recordFile, std::ios::binary);
+      for (const std::string& r : records) out << r.size() << '\n' << r;
+    }
+    std::vector<Row> rows =
+        compare({viewer, image}, {less, text}, empty, m, nullptr,
+                keyFloor.empty() ? std::vector<std::string>{} : std::vector{keyFloor, recordFile}, &records);
     const Measure lessStart{su[1].bytes, su[1].cpu, 0};
-    std::vector<Row> first = {{"start-up to the first screen", {su[0].bytes, su[0].cpu, su[0].floor}, lessStart},
-                              {"start-up, a native program", {su[2].bytes, su[2].cpu, su[2].floor}, lessStart}};
+    const double emptyCpu = empty.empty() ? -1 : su[3].cpu;  // the floor of a start-up
+    std::vector<Row> first = {
+        {"start-up to the first screen", {su[0].bytes, su[0].cpu, su[0].floor}, lessStart, false, emptyCpu},
+        {"start-up, a native program", {su[2].bytes, su[2].cpu, su[2].floor}, lessStart, false, emptyCpu}};
     if (!empty.empty()) first.push_back({"start-up, the empty program", {0, su[3].cpu, 0}, lessStart, true});
     rows.insert(rows.begin(), first.begin(), first.end());
     std::printf("\n300-line text (%s), 80x25, TERM=xterm-256color; medians per operation\n", doc.name);
-    std::printf("| %-38s | %8s | %8s | %6s | %7s | %9s | %9s | %6s |\n", "operation", "viewer B", "less B", "ratio",
-                "floor B", "viewer us", "less us", "ratio");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
-    for (const Row& r : rows)
+    std::printf("| %-38s | %8s | %8s | %6s | %7s | %9s | %9s | %6s | %8s |\n", "operation", "viewer B", "less B",
+                "ratio", "floor B", "viewer us", "less us", "ratio", "floor us");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const Row& r : rows) {
+      char floorCpu[32] = "";
+      if (r.floorCpu >= 0) std::snprintf(floorCpu, sizeof floorCpu, "%.0f", r.floorCpu);
       if (r.timeOnly)
-        std::printf("| %-38s | %8s | %8s | %6s | %7s | %9.0f | %9.0f | %6.2f |\n", r.what.c_str(), "", "", "", "",
-                    r.viewer.cpu, r.less.cpu, ratio(r.viewer.cpu, r.less.cpu));
+        std::printf("| %-38s | %8s | %8s | %6s | %7s | %9.0f | %9.0f | %6.2f | %8s |\n", r.what.c_str(), "", "", "", "",
+                    r.viewer.cpu, r.less.cpu, ratio(r.viewer.cpu, r.less.cpu), floorCpu);
       else
-        std::printf("| %-38s | %8zu | %8zu | %6.2f | %7zu | %9.0f | %9.0f | %6.2f |\n", r.what.c_str(), r.viewer.bytes,
-                    r.less.bytes, ratio(static_cast<double>(r.viewer.bytes), static_cast<double>(r.less.bytes)),
-                    r.viewer.floor, r.viewer.cpu, r.less.cpu, ratio(r.viewer.cpu, r.less.cpu));
+        std::printf("| %-38s | %8zu | %8zu | %6.2f | %7zu | %9.0f | %9.0f | %6.2f | %8s |\n", r.what.c_str(),
+                    r.viewer.bytes, r.less.bytes,
+                    ratio(static_cast<double>(r.viewer.bytes), static_cast<double>(r.less.bytes)), r.viewer.floor,
+                    r.viewer.cpu, r.less.cpu, ratio(r.viewer.cpu, r.less.cpu), floorCpu);
+    }
     auto memoryRow = [&](const char* what, long mine, long theirs) {
-      std::printf("| %-38s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f |\n", what, "", "", "", "", mine, theirs,
-                  ratio(static_cast<double>(mine), static_cast<double>(theirs)));
+      std::printf("| %-38s | %8s | %8s | %6s | %7s | %9ld | %9ld | %6.2f | %8s |\n", what, "", "", "", "", mine, theirs,
+                  ratio(static_cast<double>(mine), static_cast<double>(theirs)), "");
     };
     memoryRow("memory at the end, Rss KiB", m.viewer.first, m.less.first);
     memoryRow("memory at the end, Pss KiB", m.viewer.second, m.less.second);
