@@ -259,22 +259,22 @@ class Writer {
   void planRow(const TermFrame& next, int row, int from, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
                std::string& out);
 
-  // A fingerprint of a row from a dozen of its cells, spread over it: rows are found equal by
-  // comparing them whole, so a collision costs only that comparison.
+  // A fingerprint of a row from all its cells: rows that differ in a few cells between the
+  // sampled ones (a line number) would all collide, and every collision costs a whole compare
+  // at every shift weighed. Four lanes, so that the multiplications overlap.
   uint64_t hashRow(const TermCell* row) const {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](int c) {
+    constexpr uint64_t Prime = 1099511628211ull;
+    uint64_t h[4] = {1469598103934665603ull, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+    auto word = [&](int c) {
       uint64_t w;
       std::memcpy(&w, &row[c], sizeof w);
-      h = (h ^ w) * 1099511628211ull;
+      return w;
     };
-    if (width_ <= 12) {
-      for (int c = 0; c < width_; ++c) mix(c);
-      return h;
-    }
-    for (int c = 0; c < 6; ++c) mix(c);
-    for (int c : {width_ / 3, width_ / 2, 2 * width_ / 3, width_ - 3, width_ - 2, width_ - 1}) mix(c);
-    return h;
+    int c = 0;
+    for (; c + 4 <= width_; c += 4)
+      for (int k = 0; k < 4; ++k) h[k] = (h[k] ^ word(c + k)) * Prime;
+    for (; c < width_; ++c) h[0] = (h[0] ^ word(c)) * Prime;
+    return ((h[0] * Prime ^ h[1]) * Prime ^ h[2]) * Prime ^ h[3];
   }
 
   // Rows whose stamps say they hold the same cells; the writer compares every other pair.
@@ -599,7 +599,8 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
     // The row ends in something else: erasing first in the row's commonest blank pen can still pay.
     Pen p{}, found{};
     int count = 0;
-    for (int c = first; c < width_; ++c)
+    // The pen is the first blank's; counting stops once the count decides.
+    for (int c = first; c < width_ && count <= 8; ++c)
       if (erasable(want[c], found) && (count == 0 || found == p)) {
         p = found;
         ++count;
