@@ -259,17 +259,19 @@ class Writer {
   void planRow(const TermFrame& next, int row, int from, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
                std::string& out);
 
+  static uint64_t cellWord(const TermCell& cell) {
+    uint64_t w;
+    std::memcpy(&w, &cell, sizeof w);
+    return w;
+  }
+
   // A fingerprint of a row from all its cells: rows that differ in a few cells between the
   // sampled ones (a line number) would all collide, and every collision costs a whole compare
   // at every shift weighed. Four lanes, so that the multiplications overlap.
   uint64_t hashRow(const TermCell* row) const {
     constexpr uint64_t Prime = 1099511628211ull;
     uint64_t h[4] = {1469598103934665603ull, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
-    auto word = [&](int c) {
-      uint64_t w;
-      std::memcpy(&w, &row[c], sizeof w);
-      return w;
-    };
+    auto word = [&](int c) { return cellWord(row[c]); };
     int c = 0;
     for (; c + 4 <= width_; c += 4)
       for (int k = 0; k < 4; ++k) h[k] = (h[k] ^ word(c + k)) * Prime;
@@ -597,14 +599,21 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
     if (first < tail && erasePays) attempt(first, true);
   } else if (!caps_.el.empty()) {
     // The row ends in something else: erasing first in the row's commonest blank pen can still pay.
-    Pen p{}, found{};
+    // The pen is the first erasable blank's. Cells are tested as masked words, and counting
+    // stops once the count decides: this runs over most of every changed row.
+    const uint8_t colours = caps_.bce ? 0 : 0xFF;  // without bce only the default colours erase
+    const uint64_t anyBlankMask = cellWord({0xFFFFFFFF, {colours, colours, 0x1F}, 0});
+    const uint64_t anyBlank = cellWord({U' ', {colours, colours, 0}, 0});
+    int c = first;
+    while (c < width_ && (cellWord(want[c]) & anyBlankMask) != anyBlank) ++c;
+    Pen p{};
     int count = 0;
-    // The pen is the first blank's; counting stops once the count decides.
-    for (int c = first; c < width_ && count <= 8; ++c)
-      if (erasable(want[c], found) && (count == 0 || found == p)) {
-        p = found;
-        ++count;
-      }
+    if (c < width_) {
+      p = want[c].pen;
+      const uint64_t sameMask = cellWord({0xFFFFFFFF, {0xFF, 0xFF, 0xFF}, 0});
+      const uint64_t same = cellWord({U' ', p, 0});
+      for (; c < width_ && count <= 8; ++c) count += (cellWord(want[c]) & sameMask) == same;
+    }
     if (count > 8 && (width_ == s_.terminalColumns || (p.fg == DefaultColour && p.bg == DefaultColour))) {
       tailPen = p;
       attempt(first, true);
