@@ -509,8 +509,7 @@ void Writer::planRow(const TermFrame& next, int row, int from, State& st, TermCe
     // whether writing them again costs less than moving over them.
     put(out, st, row, c, want[c]);
     cells[c] = want[c];
-    int gap = c + 1;
-    while (gap < last && cells[gap] == want[gap]) ++gap;
+    const int gap = firstDifference(cells, want, c + 1, last);
     if (gap < last && gap > c + 1 && gap - c <= 8 && st.column == c + 1) {  // past 8 cells a move is shorter
       const size_t before = out.size();
       State through = st;
@@ -604,8 +603,10 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
     const uint8_t colours = caps_.bce ? 0 : 0xFF;  // without bce only the default colours erase
     const uint64_t anyBlankMask = cellWord({0xFFFFFFFF, {colours, colours, 0x1F}, 0});
     const uint64_t anyBlank = cellWord({U' ', {colours, colours, 0}, 0});
+    auto blank = [&](int k) { return (cellWord(want[k]) & anyBlankMask) == anyBlank; };
     int c = first;
-    while (c < width_ && (cellWord(want[c]) & anyBlankMask) != anyBlank) ++c;
+    while (c + 4 <= width_ && !(blank(c) | blank(c + 1) | blank(c + 2) | blank(c + 3))) c += 4;
+    while (c < width_ && !blank(c)) ++c;
     Pen p{};
     int count = 0;
     if (c < width_) {
