@@ -726,22 +726,45 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
     slotHash[slot] = shownHashes[k];
     slotRows[slot] |= 1u << k;
   }
+  auto withHash = [&](uint64_t h) {  // the shown rows whose hash is h
+    int slot = static_cast<int>(h % Slots);
+    while (slotRows[slot] && slotHash[slot] != h) slot = (slot + 1) % Slots;
+    return slotRows[slot];
+  };
   bool shifts[2 * MaxRows] = {};
   bool anyMatch = false;
   for (int r = 0; r < rows; ++r) {
     if (!changed[r]) continue;
-    int slot = static_cast<int>(nextHash_[r] % Slots);
-    while (slotRows[slot] && slotHash[slot] != nextHash_[r]) slot = (slot + 1) % Slots;
-    for (uint32_t found = slotRows[slot] & ~(1u << r); found; found &= found - 1) {
+    for (uint32_t found = withHash(nextHash_[r]) & ~(1u << r); found; found &= found - 1) {
       shifts[std::countr_zero(found) - r + MaxRows] = true;
       anyMatch = true;
     }
   }
-  if (!anyMatch) return false;         // no changed row stands elsewhere in the shown frame
-  auto rowEqual = [&](int a, int b) {  // next row a, shown row b
-    return sameStamp(next, a, b) ||
-           (nextHash(a) == shownHash(b) && std::memcmp(next.row(a), s_.frame.row(b), rowBytes) == 0);
-  };
+  if (!anyMatch) return false;  // no changed row stands elsewhere in the shown frame
+  // Rows of equal cells (blank rows, mostly) form classes named by their first shown row, so
+  // that each row is compared whole once, not again at every shift that pairs it with its like.
+  int shownClass[MaxRows], nextClass[MaxRows];
+  for (int b = 0; b < rows; ++b) {
+    shownClass[b] = b;
+    for (uint32_t like = withHash(shownHashes[b]) & ((1u << b) - 1); like; like &= like - 1) {
+      const int k = std::countr_zero(like);
+      if (shownClass[k] == k && std::memcmp(s_.frame.row(k), s_.frame.row(b), rowBytes) == 0) {
+        shownClass[b] = k;
+        break;
+      }
+    }
+  }
+  for (int a = 0; a < rows; ++a) {
+    nextClass[a] = changed[a] ? -1 : shownClass[a];
+    for (uint32_t like = changed[a] ? withHash(nextHash(a)) : 0; like; like &= like - 1) {
+      const int k = std::countr_zero(like);
+      if (shownClass[k] == k && (sameStamp(next, a, k) || std::memcmp(next.row(a), s_.frame.row(k), rowBytes) == 0)) {
+        nextClass[a] = k;
+        break;
+      }
+    }
+  }
+  auto rowEqual = [&](int a, int b) { return nextClass[a] >= 0 && nextClass[a] == shownClass[b]; };  // next a, shown b
   // What rewriting a row in place costs, about: the span from its first changed cell to its last,
   // which the row writer sends nearly whole (it writes over short gaps).
   auto cost = [&](int r) {
