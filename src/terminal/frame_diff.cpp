@@ -259,22 +259,24 @@ class Writer {
   void planRow(const TermFrame& next, int row, int from, State& st, TermCell* cells, int elAt, Pen elPen, bool elFirst,
                std::string& out);
 
-  // A fingerprint of a row from a dozen of its cells, spread over it: rows are found equal by
-  // comparing them whole, so a collision costs only that comparison.
+  static uint64_t cellWord(const TermCell& cell) {
+    uint64_t w;
+    std::memcpy(&w, &cell, sizeof w);
+    return w;
+  }
+
+  // A fingerprint of a row from all its cells: rows that differ in a few cells between the
+  // sampled ones (a line number) would all collide, and every collision costs a whole compare
+  // at every shift weighed. Four lanes, so that the multiplications overlap.
   uint64_t hashRow(const TermCell* row) const {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](int c) {
-      uint64_t w;
-      std::memcpy(&w, &row[c], sizeof w);
-      h = (h ^ w) * 1099511628211ull;
-    };
-    if (width_ <= 12) {
-      for (int c = 0; c < width_; ++c) mix(c);
-      return h;
-    }
-    for (int c = 0; c < 6; ++c) mix(c);
-    for (int c : {width_ / 3, width_ / 2, 2 * width_ / 3, width_ - 3, width_ - 2, width_ - 1}) mix(c);
-    return h;
+    constexpr uint64_t Prime = 1099511628211ull;
+    uint64_t h[4] = {1469598103934665603ull, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+    auto word = [&](int c) { return cellWord(row[c]); };
+    int c = 0;
+    for (; c + 4 <= width_; c += 4)
+      for (int k = 0; k < 4; ++k) h[k] = (h[k] ^ word(c + k)) * Prime;
+    for (; c < width_; ++c) h[0] = (h[0] ^ word(c)) * Prime;
+    return ((h[0] * Prime ^ h[1]) * Prime ^ h[2]) * Prime ^ h[3];
   }
 
   // Rows whose stamps say they hold the same cells; the writer compares every other pair.
@@ -508,8 +510,7 @@ void Writer::planRow(const TermFrame& next, int row, int from, State& st, TermCe
     // whether writing them again costs less than moving over them.
     put(out, st, row, c, want[c]);
     cells[c] = want[c];
-    int gap = c + 1;
-    while (gap < last && cells[gap] == want[gap]) ++gap;
+    const int gap = firstDifference(cells, want, c + 1, last);
     if (gap < last && gap > c + 1 && gap - c <= 8 && st.column == c + 1) {  // past 8 cells a move is shorter
       const size_t before = out.size();
       State through = st;
@@ -598,13 +599,23 @@ void Writer::writeRow(const TermFrame& next, int row, std::string& out) {
     if (first < tail && erasePays) attempt(first, true);
   } else if (!caps_.el.empty()) {
     // The row ends in something else: erasing first in the row's commonest blank pen can still pay.
-    Pen p{}, found{};
+    // The pen is the first erasable blank's. Cells are tested as masked words, and counting
+    // stops once the count decides: this runs over most of every changed row.
+    const uint8_t colours = caps_.bce ? 0 : 0xFF;  // without bce only the default colours erase
+    const uint64_t anyBlankMask = cellWord({0xFFFFFFFF, {colours, colours, 0x1F}, 0});
+    const uint64_t anyBlank = cellWord({U' ', {colours, colours, 0}, 0});
+    auto blank = [&](int k) { return (cellWord(want[k]) & anyBlankMask) == anyBlank; };
+    int c = first;
+    while (c + 4 <= width_ && !(blank(c) | blank(c + 1) | blank(c + 2) | blank(c + 3))) c += 4;
+    while (c < width_ && !blank(c)) ++c;
+    Pen p{};
     int count = 0;
-    for (int c = first; c < width_; ++c)
-      if (erasable(want[c], found) && (count == 0 || found == p)) {
-        p = found;
-        ++count;
-      }
+    if (c < width_) {
+      p = want[c].pen;
+      const uint64_t sameMask = cellWord({0xFFFFFFFF, {0xFF, 0xFF, 0xFF}, 0});
+      const uint64_t same = cellWord({U' ', p, 0});
+      for (; c < width_ && count <= 8; ++c) count += (cellWord(want[c]) & sameMask) == same;
+    }
     if (count > 8 && (width_ == s_.terminalColumns || (p.fg == DefaultColour && p.bg == DefaultColour))) {
       tailPen = p;
       attempt(first, true);
@@ -716,22 +727,45 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
     slotHash[slot] = shownHashes[k];
     slotRows[slot] |= 1u << k;
   }
+  auto withHash = [&](uint64_t h) {  // the shown rows whose hash is h
+    int slot = static_cast<int>(h % Slots);
+    while (slotRows[slot] && slotHash[slot] != h) slot = (slot + 1) % Slots;
+    return slotRows[slot];
+  };
   bool shifts[2 * MaxRows] = {};
   bool anyMatch = false;
   for (int r = 0; r < rows; ++r) {
     if (!changed[r]) continue;
-    int slot = static_cast<int>(nextHash_[r] % Slots);
-    while (slotRows[slot] && slotHash[slot] != nextHash_[r]) slot = (slot + 1) % Slots;
-    for (uint32_t found = slotRows[slot] & ~(1u << r); found; found &= found - 1) {
+    for (uint32_t found = withHash(nextHash_[r]) & ~(1u << r); found; found &= found - 1) {
       shifts[std::countr_zero(found) - r + MaxRows] = true;
       anyMatch = true;
     }
   }
-  if (!anyMatch) return false;         // no changed row stands elsewhere in the shown frame
-  auto rowEqual = [&](int a, int b) {  // next row a, shown row b
-    return sameStamp(next, a, b) ||
-           (nextHash(a) == shownHash(b) && std::memcmp(next.row(a), s_.frame.row(b), rowBytes) == 0);
-  };
+  if (!anyMatch) return false;  // no changed row stands elsewhere in the shown frame
+  // Rows of equal cells (blank rows, mostly) form classes named by their first shown row, so
+  // that each row is compared whole once, not again at every shift that pairs it with its like.
+  int shownClass[MaxRows], nextClass[MaxRows];
+  for (int b = 0; b < rows; ++b) {
+    shownClass[b] = b;
+    for (uint32_t like = withHash(shownHashes[b]) & ((1u << b) - 1); like; like &= like - 1) {
+      const int k = std::countr_zero(like);
+      if (shownClass[k] == k && std::memcmp(s_.frame.row(k), s_.frame.row(b), rowBytes) == 0) {
+        shownClass[b] = k;
+        break;
+      }
+    }
+  }
+  for (int a = 0; a < rows; ++a) {
+    nextClass[a] = changed[a] ? -1 : shownClass[a];
+    for (uint32_t like = changed[a] ? withHash(nextHash(a)) : 0; like; like &= like - 1) {
+      const int k = std::countr_zero(like);
+      if (shownClass[k] == k && (sameStamp(next, a, k) || std::memcmp(next.row(a), s_.frame.row(k), rowBytes) == 0)) {
+        nextClass[a] = k;
+        break;
+      }
+    }
+  }
+  auto rowEqual = [&](int a, int b) { return nextClass[a] >= 0 && nextClass[a] == shownClass[b]; };  // next a, shown b
   // What rewriting a row in place costs, about: the span from its first changed cell to its last,
   // which the row writer sends nearly whole (it writes over short gaps).
   auto cost = [&](int r) {

@@ -103,8 +103,8 @@ class Sequences {
     uint64_t key = 0;  // the move's key + 1; 0: empty
     Short move;
   };
-  static size_t slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 58); }
-  std::array<MoveMemo, 64> moves_{};
+  static size_t slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 56); }
+  std::array<MoveMemo, 256> moves_{};
 };
 
 // Appends to `out` the bytes that take the terminal from `shown` to `next`, and makes `shown`
