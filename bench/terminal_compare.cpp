@@ -357,15 +357,18 @@ struct Samples {
 
 // Each key once for each program, measured on its own; the programs take turns key by key, so
 // that both meet the same load on a shared machine.
-// The key floor, when it runs, gets the viewer's keys, in its turn after less.
+// The key floor, when it runs, gets the viewer's keys afterwards, on a pass of its own: taking
+// its turn between less and the viewer, it put 20-30 us on each of the viewer's keys and nothing
+// on less's, which then followed the viewer alone.
 void operation(Program& v, const std::vector<std::string>& viewerKeys, Program& l,
                const std::vector<std::string>& lessKeys, bool withFloor, Samples& viewer, Samples& less, Program& f,
                Samples& floor) {
   for (size_t i = 0; i < std::max(viewerKeys.size(), lessKeys.size()); ++i) {
     if (i < viewerKeys.size()) viewer.key(v, viewerKeys[i], withFloor);
     if (i < lessKeys.size() && l.pid > 0) less.key(l, lessKeys[i], false);
-    if (i < viewerKeys.size() && f.pid > 0) floor.key(f, viewerKeys[i], false);
   }
+  if (f.pid > 0)
+    for (const std::string& k : viewerKeys) floor.key(f, k, false);
 }
 
 struct Row {
@@ -564,11 +567,12 @@ int main(int argc, char** argv) {
       "Start-up: medians of %d starts of each program to its first screen, one at a time and in turn.\n"
       "Keys: medians over the keys of each operation (PgDn x10 three times from the top, Down x40, Up x20\n"
       "twice over the same lines, F12 x20, one each of the others), the viewer and less taking turns key by key.\n"
-      "Every measured program runs on %s. The key floor (floor us) answers each key with one write of the\n"
-      "bytes the viewer wrote for it; for start-up it is the empty program. The byte floor counts a restore of\n"
-      "the saved cursor (ESC 8) for the move back to where the cursor rests, but writes the rows top to bottom\n"
-      "from the pen of the top-left cell, so a writer that starts with the colours restored with the cursor,\n"
-      "at the status row, can go below it (the viewer's Down and Up do).\n",
+      "Every measured program runs on %s. The key floor (floor us), on a pass of its own after each\n"
+      "operation, answers each key with one write of the bytes the viewer wrote for it; for start-up it is\n"
+      "the empty program. The byte floor counts a restore of the saved cursor (ESC 8) for the move back to\n"
+      "where the cursor rests, but writes the rows top to bottom from the pen of the top-left cell, so a\n"
+      "writer that starts with the colours restored with the cursor, at the status row, can go below it (the\n"
+      "viewer's Down and Up do).\n",
       rounds, pinnedCore >= 0 ? ("core " + std::to_string(pinnedCore)).c_str() : "any core");
   struct Doc {
     const char* name;
