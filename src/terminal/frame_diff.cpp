@@ -35,6 +35,35 @@ bool sgrParams(const std::string& s, std::string& params) {
   return params.find_first_not_of("0123456789;") == std::string::npos && !params.empty();
 }
 
+// The plain shape read straight from the string, where its only codes are %i, %% and %pN%d with
+// the parameters in order: nearly every entry's moves are so, and each tiparm call costs about
+// 2,400 instructions at start-up. Anything else is left to the expansions.
+bool readPlain(const std::string& cap, int params, Numbered& form) {
+  std::string* part[3] = {&form.prefix, &form.middle, &form.suffix};
+  int next = 1;  // the parameter expected next
+  for (size_t i = 0; i < cap.size(); ++i) {
+    if (cap[i] != '%') {
+      *part[next == 1 ? 0 : next == 2 && params == 2 ? 1 : 2] += cap[i];
+      continue;
+    }
+    const std::string_view code = std::string_view(cap).substr(i + 1);
+    if (code.starts_with("%")) {
+      *part[next == 1 ? 0 : next == 2 && params == 2 ? 1 : 2] += '%';
+      i += 1;
+    } else if (code.starts_with("i") && next == 1 && form.offset == 0) {
+      form.offset = 1;
+      i += 1;
+    } else if (next <= params && code.size() >= 4 && code[0] == 'p' && code[1] == '0' + next && code[2] == '%' &&
+               code[3] == 'd') {
+      ++next;
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  return next == params + 1;
+}
+
 }  // namespace
 
 // ---- Sequences ----
@@ -42,9 +71,22 @@ bool sgrParams(const std::string& s, std::string& params) {
 Sequences::Sequences(const Capabilities& caps) : caps_(caps) {
   const int colours = std::min(caps.colors, 16);
   merged_ = true;
+  // The colour strings of the xterm family, which most entries share, are known without tiparm.
+  const bool xtermColours = caps.setaf == "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m" &&
+                            caps.setab == "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  Numbered fg, bg;  // or of the plain shape, as the 8-colour entries' \E[3%p1%dm
+  const bool plainColours = !xtermColours && readPlain(caps.setaf, 1, fg) && readPlain(caps.setab, 1, bg);
   for (int i = 0; i < colours; ++i) {
-    fgString_[i] = expand(caps.setaf, i);
-    bgString_[i] = expand(caps.setab, i);
+    if (xtermColours) {
+      fgString_[i] = "\x1b[" + (i < 8 ? "3" + std::to_string(i) : "9" + std::to_string(i - 8)) + "m";
+      bgString_[i] = "\x1b[" + (i < 8 ? "4" + std::to_string(i) : "10" + std::to_string(i - 8)) + "m";
+    } else if (plainColours) {
+      fgString_[i] = fg.prefix + std::to_string(i + fg.offset) + fg.suffix;
+      bgString_[i] = bg.prefix + std::to_string(i + bg.offset) + bg.suffix;
+    } else {
+      fgString_[i] = expand(caps.setaf, i);
+      bgString_[i] = expand(caps.setab, i);
+    }
     merged_ = merged_ && sgrParams(fgString_[i], fgParam_[i]) && sgrParams(bgString_[i], bgParam_[i]);
   }
   for (auto [cap, param] : {std::pair{&caps.bold, &boldParam_}, std::pair{&caps.blink, &blinkParam_},
@@ -84,6 +126,12 @@ Numbered Numbered::of(const std::string& cap, int params) {
   Numbered form;
   form.params = params;
   if (cap.empty()) return form;
+  if (readPlain(cap, params, form)) {
+    form.plain = true;
+    return form;
+  }
+  form = Numbered{};
+  form.params = params;
   // A sample whose two numbers tell the parameters apart, then values where the digit count changes.
   static constexpr int probes[][2] = {{0, 9}, {99, 0}};
   const std::string sample = expand(cap, 7, 13);
@@ -510,6 +558,11 @@ void Writer::planRow(const TermFrame& next, int row, int from, State& st, TermCe
     // whether writing them again costs less than moving over them.
     put(out, st, row, c, want[c]);
     cells[c] = want[c];
+    // Most changed cells come in runs (a row of new text): the next one is written at once.
+    if (c + 1 < last && !(cells[c + 1] == want[c + 1])) {
+      ++c;
+      continue;
+    }
     const int gap = firstDifference(cells, want, c + 1, last);
     if (gap < last && gap > c + 1 && gap - c <= 8 && st.column == c + 1) {  // past 8 cells a move is shorter
       const size_t before = out.size();

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "support/test_document.h"
 #include "terminal/capabilities.h"
 #include "terminal/cell_style.h"
 #include "terminal/vterm_oracle.h"
+
+extern "C" char* tiparm(const char*, ...);  // libtinfo's, without term.h's macros
 
 namespace {
 
@@ -379,6 +382,50 @@ TEST(FrameDiff, RowsMoveWithTheirStampsAndAWrittenRowGetsANewOne) {
   for (int r = 0; r < 25; ++r) {
     if (r != 5) {
       EXPECT_NE(f.stamp(r), f.stamp(5)) << r;
+    }
+  }
+}
+
+// The moves and colours read straight from their strings, without tiparm, expand as tiparm
+// expands them, in every entry this machine has of the kinds the viewer meets.
+TEST(FrameDiff, StringsReadWithoutTerminfoExpandAsTerminfoDoes) {
+  for (const char* term : {"xterm-256color", "xterm", "xterm-16color", "tmux-256color", "screen", "screen-256color",
+                           "linux", "vt100", "vt220", "rxvt-unicode-256color", "ansi", "putty", "st-256color"}) {
+    Capabilities caps;
+    std::string problem;
+    if (!Capabilities::load(term, caps, problem)) continue;  // not in this machine's database
+    const terminal::Sequences seq(caps);
+    auto expanded = [](const std::string& cap, int a, int b) {
+      const char* s = cap.empty() ? nullptr : tiparm(cap.c_str(), a, b);
+      return std::string(s ? s : "");
+    };
+    for (int a : {0, 1, 8, 9, 10, 79, 99, 123})
+      for (int b : {0, 9, 24, 100}) {
+        terminal::Short cup;
+        seq.cup(cup, a, b);
+        EXPECT_EQ(cup.view(), expanded(caps.cup, a, b)) << term << " cup " << a << "," << b;
+      }
+    using Move = void (terminal::Sequences::*)(terminal::Short&, int) const;
+    for (auto [name, move, cap] : {std::tuple{"hpa", Move{&terminal::Sequences::hpa}, &caps.hpa},
+                                   std::tuple{"vpa", Move{&terminal::Sequences::vpa}, &caps.vpa},
+                                   std::tuple{"cub", Move{&terminal::Sequences::cub}, &caps.cub},
+                                   std::tuple{"cuf", Move{&terminal::Sequences::cuf}, &caps.cuf},
+                                   std::tuple{"cuu", Move{&terminal::Sequences::cuu}, &caps.cuu},
+                                   std::tuple{"cud", Move{&terminal::Sequences::cud}, &caps.cud},
+                                   std::tuple{"indn", Move{&terminal::Sequences::indn}, &caps.indn},
+                                   std::tuple{"rin", Move{&terminal::Sequences::rin}, &caps.rin}})
+      for (int a : {1, 9, 10, 79, 100}) {
+        terminal::Short s;
+        (seq.*move)(s, a);
+        EXPECT_EQ(s.view(), expanded(*cap, a, 0)) << term << " " << name << " " << a;
+      }
+    // Each colour alone, from the default pen, is the entry's own string or its parameters merged.
+    for (int colour = 0; colour < std::min(caps.colors, 16); ++colour) {
+      std::string fg, bg;
+      seq.pen(fg, Pen{}, true, Pen{static_cast<uint8_t>(colour), terminal::DefaultColour, 0});
+      seq.pen(bg, Pen{}, true, Pen{terminal::DefaultColour, static_cast<uint8_t>(colour), 0});
+      EXPECT_EQ(fg, expanded(caps.setaf, colour, 0)) << term << " setaf " << colour;
+      EXPECT_EQ(bg, expanded(caps.setab, colour, 0)) << term << " setab " << colour;
     }
   }
 }
