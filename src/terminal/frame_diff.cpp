@@ -272,6 +272,23 @@ class Writer {
     putSlow(out, st, row, column, cell);
   }
   void putSlow(std::string& out, State& st, int row, int column, const TermCell& cell);
+  // The changed cells from `c` on that put would write as they are, appended at once (a row of
+  // new text, mostly); the first cell it leaves.
+  int putRun(std::string& out, State& st, int row, int c, int last, const TermCell* want, TermCell* cells) {
+    if (st.row != row || st.column != c || !st.penKnown || st.lineDrawing) return c;
+    char run[MaxColumns];
+    int n = 0;
+    const int end = std::min(last, s_.terminalColumns - 1);
+    while (c < end && !(cells[c] == want[c]) && want[c].glyph < 0x80 && want[c].pen.fg == st.pen.fg &&
+           want[c].pen.bg == st.pen.bg && want[c].pen.attrs == st.pen.attrs) {
+      run[n++] = static_cast<char>(want[c].glyph);
+      cells[c] = want[c];
+      ++c;
+    }
+    out.append(run, static_cast<size_t>(n));
+    st.column = c;
+    return c;
+  }
   // To (row, column) and, given one, into `pen`: by a move and an SGR, or through the saved
   // cursor (rc) where that is shorter; the saved cursor holds the pen it was saved in.
   void goTo(std::string& out, State& st, int row, int column, const Pen* pen);
@@ -558,12 +575,10 @@ void Writer::planRow(const TermFrame& next, int row, int from, State& st, TermCe
     // whether writing them again costs less than moving over them.
     put(out, st, row, c, want[c]);
     cells[c] = want[c];
-    // Most changed cells come in runs (a row of new text): the next one is written at once.
-    if (c + 1 < last && !(cells[c + 1] == want[c + 1])) {
-      ++c;
-      continue;
-    }
-    const int gap = firstDifference(cells, want, c + 1, last);
+    c = putRun(out, st, row, c + 1, last, want, cells);
+    if (c < last && !(cells[c] == want[c])) continue;  // a change the run could not take: a new pen
+    const int gap = firstDifference(cells, want, c, last);
+    c = c - 1;  // the last cell written
     if (gap < last && gap > c + 1 && gap - c <= 8 && st.column == c + 1) {  // past 8 cells a move is shorter
       const size_t before = out.size();
       State through = st;
