@@ -190,7 +190,9 @@ void TerminalConsole::programModes() {
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | PARMRK | ISTRIP);
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   modes.c_lflag |= ISIG;
-  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);  // a line feed only moves down, for the frame writer
+  // The frame writer's bytes go out as they are: a line feed only moves down, and the kernel
+  // copies a frame without looking at each byte for output processing (OPOST).
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST | ONLCR);
   modes.c_cc[VINTR] = _POSIX_VDISABLE;
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   modes.c_cc[VMIN] = 1;

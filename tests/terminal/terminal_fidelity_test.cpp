@@ -54,6 +54,7 @@ class Harness {
   // as libvterm does not know the mode, and libvterm never sees it.
   bool synchronized = false;
   bool silent = false;  // a terminal that answers nothing, not even the cursor report
+  tcflag_t shellOutputModes = 0;  // output processing the shell left on (stty ocrnl, olcuc...)
 
   Result run(const Scenario& scenario) {
     Result result;
@@ -62,6 +63,12 @@ class Harness {
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
       result.divergences.push_back("no pseudo-terminal");
       return result;
+    }
+    if (shellOutputModes) {
+      termios modes{};
+      tcgetattr(slave, &modes);
+      modes.c_oflag |= shellOutputModes;
+      tcsetattr(slave, TCSANOW, &modes);
     }
     setenv("TERM", term_, 1);
     if (noColor_) setenv("NO_COLOR", "1", 1);
@@ -324,6 +331,18 @@ TEST(TerminalFidelity, EveryCodePage) {
   }
 }
 TEST(TerminalFidelity, Monochrome) { runAll("xterm-256color", true); }
+
+// Output processing the shell left on would change the frames' bytes on their way: carriage
+// returns made line feeds, letters made capitals. The viewer's modes turn it off.
+TEST(TerminalFidelity, TheShellsOutputProcessingLeavesTheFramesAlone) {
+  for (const auto& scenario : scenarios()) {
+    Harness harness("xterm-256color", false);
+    harness.shellOutputModes = OPOST | OCRNL | OLCUC | ONLCR;
+    const Result result = harness.run(scenario);
+    EXPECT_GT(result.comparisons, 0) << scenario.name;
+    for (const auto& d : result.divergences) ADD_FAILURE() << scenario.name << ": " << d;
+  }
+}
 
 }  // namespace
 
