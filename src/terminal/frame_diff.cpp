@@ -578,7 +578,7 @@ void Writer::planRow(const TermFrame& next, int row, int from, State& st, TermCe
     c = putRun(out, st, row, c + 1, last, want, cells);
     if (c < last && !(cells[c] == want[c])) continue;  // a change the run could not take: a new pen
     const int gap = firstDifference(cells, want, c, last);
-    c = c - 1;  // the last cell written
+    c = c - 1;                                                              // the last cell written
     if (gap < last && gap > c + 1 && gap - c <= 8 && st.column == c + 1) {  // past 8 cells a move is shorter
       const size_t before = out.size();
       State through = st;

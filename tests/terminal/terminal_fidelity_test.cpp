@@ -53,7 +53,7 @@ class Harness {
   // A terminal that has synchronized output: the console's question (DECRQM) is answered here,
   // as libvterm does not know the mode, and libvterm never sees it.
   bool synchronized = false;
-  bool silent = false;  // a terminal that answers nothing, not even the cursor report
+  bool silent = false;            // a terminal that answers nothing, not even the cursor report
   tcflag_t shellOutputModes = 0;  // output processing the shell left on (stty ocrnl, olcuc...)
 
   Result run(const Scenario& scenario) {
