@@ -33,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -511,6 +512,29 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
   return rows;
 }
 
+// The peak Rss of whole sessions of the same keys (pages, lines, the ends, a search), medians
+// over `sessions` of them for each program in turn: one session's figure moves by up to 150 KiB
+// from run to run, as the kernel maps a library's pages around a fault in aligned blocks that
+// fall differently with every randomized address.
+std::pair<long, long> sessionPeaks(const std::vector<std::string>& viewerCommand,
+                                   const std::vector<std::string>& lessCommand, int sessions) {
+  const std::vector<std::string> vk = {"\x1b[6~", "\x1b[6~", "\x1b[6~",  "\x1b[B", "\x1b[B",  "\x1b[A",
+                                       "\x1b[F",  "\x1b[H",  "\x1b[24~", "f",      "needle\r"};
+  const std::vector<std::string> lk = {" ", " ", " ", "j", "j", "k", "G", "g", "\x1b[24~", "/needle\r"};
+  std::vector<long> viewer, less;
+  for (int s = 0; s < sessions; ++s)
+    for (auto [command, keys, peaks] :
+         {std::tuple{&viewerCommand, &vk, &viewer}, std::tuple{&lessCommand, &lk, &less}}) {
+      Program p = launch(*command);
+      drain(p, 200);
+      for (const std::string& k : *keys)
+        if (write(p.master, k.data(), k.size()) >= 0) drain(p, 30);
+      peaks->push_back(peakKb(p.pid));
+      finish(p);
+    }
+  return {median(viewer), median(less)};
+}
+
 // The processor time of the viewer's waits: a timed-scroll wait and a paused run.
 void viewerAlone(const std::vector<std::string>& viewerCommand) {
   Program v = launch(viewerCommand);
@@ -552,6 +576,7 @@ int main(int argc, char** argv) {
   const std::string viewer = argv[1], pack = argv[2], less = argc > 3 ? argv[3] : "less";
   const std::string empty = argc > 4 ? argv[4] : "", keyFloor = argc > 5 ? argv[5] : "";
   const int rounds = std::getenv("COMPARE_ROUNDS") ? std::max(1, std::atoi(std::getenv("COMPARE_ROUNDS"))) : 40;
+  const int memorySessions = std::max(1, std::min(rounds, 9));
   pinnedCore = std::getenv("COMPARE_CORE") ? std::atoi(std::getenv("COMPARE_CORE")) : idlestCore(500);
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
@@ -572,7 +597,8 @@ int main(int argc, char** argv) {
       "the empty program. The byte floor counts a restore of the saved cursor (ESC 8) for the move back to\n"
       "where the cursor rests, but writes the rows top to bottom from the pen of the top-left cell, so a\n"
       "writer that starts with the colours restored with the cursor, at the status row, can go below it (the\n"
-      "viewer's Down and Up do).\n",
+      "viewer's Down and Up do). The peak Rss of the goals is the median of up to 9 short sessions of the\n"
+      "same keys for each program: one session's moves by up to 150 KiB from run to run.\n",
       rounds, pinnedCore >= 0 ? ("core " + std::to_string(pinnedCore)).c_str() : "any core");
   struct Doc {
     const char* name;
@@ -649,6 +675,9 @@ int main(int argc, char** argv) {
     memoryRow("memory at the end, Rss KiB", m.viewer.first, m.less.first);
     memoryRow("memory at the end, Pss KiB", m.viewer.second, m.less.second);
     memoryRow("peak Rss over the run (VmHWM), KiB", m.viewerPeak, m.lessPeak);
+    const auto [viewerPeaks, lessPeaks] = sessionPeaks({viewer, image}, {less, text}, memorySessions);
+    const std::string sessionsRow = "peak Rss, median of " + std::to_string(memorySessions) + " sessions, KiB";
+    memoryRow(sessionsRow.c_str(), viewerPeaks, lessPeaks);
     memoryRow("native program, first screen, Rss KiB", su[2].rss, su[1].rss);
     memoryRow("native program, first screen, peak KiB", su[2].peak, su[1].peak);
     if (!empty.empty()) {
@@ -669,7 +698,7 @@ int main(int argc, char** argv) {
       g->ratios.push_back(measured);
     };
     goal("start-up processor", 0.8, cpuRatio("start-up to the first screen"));
-    goal("peak Rss", 0.95, ratio(static_cast<double>(m.viewerPeak), static_cast<double>(m.lessPeak)));
+    goal("peak Rss", 0.95, ratio(static_cast<double>(viewerPeaks), static_cast<double>(lessPeaks)));
     goal("Down processor", 0.9, cpuRatio("Down"));
     goal("Up processor", 0.9, cpuRatio("Up"));
     goal("PgDn processor", 0.6, cpuRatio("PgDn"));
