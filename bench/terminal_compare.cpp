@@ -432,6 +432,15 @@ std::vector<StartUp> startUps(const std::vector<std::vector<std::string>>& comma
   return out;
 }
 
+// Each operation's keys for the viewer and for less, and a key neither binds (F12).
+struct Keys {
+  std::string pgdn, down, up, end, home;
+  std::vector<std::string> search;
+};
+const Keys vk{"\x1b[6~", "\x1b[B", "\x1b[A", "\x1b[F", "\x1b[H", {"f", "needle\r"}};
+const Keys lk{" ", "j", "k", "G", "g", {"/needle\r"}};
+constexpr const char* NeitherBinds = "\x1b[24~";
+
 // The operations after the start-up, the programs side by side, and memory at the end. Recording
 // (`record` set), the viewer plays alone and what it writes for each measured key is kept; else
 // the key floor (`keyFloor`, when given) answers each of those keys with the record `records` names.
@@ -439,12 +448,6 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
                          const std::string& emptyProgram, Memory& memory, std::vector<std::string>* record = nullptr,
                          const std::vector<std::string>& keyFloor = {},
                          const std::vector<std::string>* records = nullptr) {
-  struct Keys {
-    std::string pgdn, down, up, end, home;
-    std::vector<std::string> search;
-  };
-  const Keys vk{"\x1b[6~", "\x1b[B", "\x1b[A", "\x1b[F", "\x1b[H", {"f", "needle\r"}};
-  const Keys lk{" ", "j", "k", "G", "g", {"/needle\r"}};
   std::vector<Row> rows;
   Program v = launch(viewerCommand);
   Program l = record ? Program{} : launch(lessCommand);
@@ -475,7 +478,7 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
       "Up", [](const Keys& k) { return std::vector<std::string>(20, k.up); }, 2,
       [](const Keys& k) { return std::vector<std::string>(20, k.down); });
   // What a key costs before any work: the wait, the read and the way back to the kernel.
-  both("a key neither binds (F12)", [](const Keys&) { return std::vector<std::string>(20, "\x1b[24~"); });
+  both("a key neither binds (F12)", [](const Keys&) { return std::vector<std::string>(20, NeitherBinds); });
   both("End", [](const Keys& k) { return std::vector<std::string>{k.end}; });
   both("Home", [](const Keys& k) { return std::vector<std::string>{k.home}; });
   {  // a search: the prompt, then the typing and the jump, which are what is measured; the floor
@@ -518,13 +521,16 @@ std::vector<Row> compare(const std::vector<std::string>& viewerCommand, const st
 // fall differently with every randomized address.
 std::pair<long, long> sessionPeaks(const std::vector<std::string>& viewerCommand,
                                    const std::vector<std::string>& lessCommand, int sessions) {
-  const std::vector<std::string> vk = {"\x1b[6~", "\x1b[6~", "\x1b[6~",  "\x1b[B", "\x1b[B",  "\x1b[A",
-                                       "\x1b[F",  "\x1b[H",  "\x1b[24~", "f",      "needle\r"};
-  const std::vector<std::string> lk = {" ", " ", " ", "j", "j", "k", "G", "g", "\x1b[24~", "/needle\r"};
+  auto session = [](const Keys& k) {
+    std::vector<std::string> keys = {k.pgdn, k.pgdn, k.pgdn, k.down, k.down, k.up, k.end, k.home, NeitherBinds};
+    keys.insert(keys.end(), k.search.begin(), k.search.end());
+    return keys;
+  };
+  const std::vector<std::string> viewerKeys = session(vk), lessKeys = session(lk);
   std::vector<long> viewer, less;
   for (int s = 0; s < sessions; ++s)
     for (auto [command, keys, peaks] :
-         {std::tuple{&viewerCommand, &vk, &viewer}, std::tuple{&lessCommand, &lk, &less}}) {
+         {std::tuple{&viewerCommand, &viewerKeys, &viewer}, std::tuple{&lessCommand, &lessKeys, &less}}) {
       Program p = launch(*command);
       drain(p, 200);
       for (const std::string& k : *keys)

@@ -39,16 +39,18 @@ bool sgrParams(const std::string& s, std::string& params) {
 // the parameters in order: nearly every entry's moves are so, and each tiparm call costs about
 // 2,400 instructions at start-up. Anything else is left to the expansions.
 bool readPlain(const std::string& cap, int params, Numbered& form) {
-  std::string* part[3] = {&form.prefix, &form.middle, &form.suffix};
-  int next = 1;  // the parameter expected next
+  int next = 1;                        // the parameter expected next
+  auto part = [&]() -> std::string& {  // the text between the parameters read so far
+    return next == 1 ? form.prefix : next == 2 && params == 2 ? form.middle : form.suffix;
+  };
   for (size_t i = 0; i < cap.size(); ++i) {
     if (cap[i] != '%') {
-      *part[next == 1 ? 0 : next == 2 && params == 2 ? 1 : 2] += cap[i];
+      part() += cap[i];
       continue;
     }
     const std::string_view code = std::string_view(cap).substr(i + 1);
     if (code.starts_with("%")) {
-      *part[next == 1 ? 0 : next == 2 && params == 2 ? 1 : 2] += '%';
+      part() += '%';
       i += 1;
     } else if (code.starts_with("i") && next == 1 && form.offset == 0) {
       form.offset = 1;
@@ -81,8 +83,11 @@ Sequences::Sequences(const Capabilities& caps) : caps_(caps) {
       fgString_[i] = "\x1b[" + (i < 8 ? "3" + std::to_string(i) : "9" + std::to_string(i - 8)) + "m";
       bgString_[i] = "\x1b[" + (i < 8 ? "4" + std::to_string(i) : "10" + std::to_string(i - 8)) + "m";
     } else if (plainColours) {
-      fgString_[i] = fg.prefix + std::to_string(i + fg.offset) + fg.suffix;
-      bgString_[i] = bg.prefix + std::to_string(i + bg.offset) + bg.suffix;
+      Short f, b;
+      fg.append(f, i);
+      bg.append(b, i);
+      fgString_[i] = f.view();
+      bgString_[i] = b.view();
     } else {
       fgString_[i] = expand(caps.setaf, i);
       bgString_[i] = expand(caps.setab, i);
@@ -126,12 +131,10 @@ Numbered Numbered::of(const std::string& cap, int params) {
   Numbered form;
   form.params = params;
   if (cap.empty()) return form;
-  if (readPlain(cap, params, form)) {
-    form.plain = true;
-    return form;
+  if (Numbered read = form; readPlain(cap, params, read)) {
+    read.plain = true;
+    return read;
   }
-  form = Numbered{};
-  form.params = params;
   // A sample whose two numbers tell the parameters apart, then values where the digit count changes.
   static constexpr int probes[][2] = {{0, 9}, {99, 0}};
   const std::string sample = expand(cap, 7, 13);
@@ -260,11 +263,15 @@ class Writer {
     st.row = row;
     st.column = column;
   }
+  // The common case: the cursor there already, the same pen, a plain character, which is then
+  // its one byte.
+  bool asIs(const State& st, int row, int column, const TermCell& cell) const {
+    return st.row == row && st.column == column && st.penKnown && !(cell.pen.attrs & attr::LineDrawing) &&
+           !st.lineDrawing && st.pen.fg == cell.pen.fg && st.pen.bg == cell.pen.bg && st.pen.attrs == cell.pen.attrs &&
+           cell.glyph < 0x80 && column + 1 < s_.terminalColumns;
+  }
   void put(std::string& out, State& st, int row, int column, const TermCell& cell) {
-    // The common case inline: the cursor there already, the same pen, a plain character.
-    if (st.row == row && st.column == column && st.penKnown && !(cell.pen.attrs & attr::LineDrawing) &&
-        !st.lineDrawing && st.pen.fg == cell.pen.fg && st.pen.bg == cell.pen.bg && st.pen.attrs == cell.pen.attrs &&
-        cell.glyph < 0x80 && column + 1 < s_.terminalColumns) {
+    if (asIs(st, row, column, cell)) {
       out += static_cast<char>(cell.glyph);
       st.column = column + 1;
       return;
@@ -275,18 +282,13 @@ class Writer {
   // The changed cells from `c` on that put would write as they are, appended at once (a row of
   // new text, mostly); the first cell it leaves.
   int putRun(std::string& out, State& st, int row, int c, int last, const TermCell* want, TermCell* cells) {
-    if (st.row != row || st.column != c || !st.penKnown || st.lineDrawing) return c;
     char run[MaxColumns];
     int n = 0;
-    const int end = std::min(last, s_.terminalColumns - 1);
-    while (c < end && !(cells[c] == want[c]) && want[c].glyph < 0x80 && want[c].pen.fg == st.pen.fg &&
-           want[c].pen.bg == st.pen.bg && want[c].pen.attrs == st.pen.attrs) {
+    for (; c < last && !(cells[c] == want[c]) && asIs(st, row, c, want[c]); st.column = ++c) {
       run[n++] = static_cast<char>(want[c].glyph);
       cells[c] = want[c];
-      ++c;
     }
     out.append(run, static_cast<size_t>(n));
-    st.column = c;
     return c;
   }
   // To (row, column) and, given one, into `pen`: by a move and an SGR, or through the saved
