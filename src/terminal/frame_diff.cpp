@@ -263,15 +263,16 @@ class Writer {
     st.row = row;
     st.column = column;
   }
-  // The common case: the cursor there already, the same pen, a plain character, which is then
-  // its one byte.
-  bool asIs(const State& st, int row, int column, const TermCell& cell) const {
-    return st.row == row && st.column == column && st.penKnown && !(cell.pen.attrs & attr::LineDrawing) &&
-           !st.lineDrawing && st.pen.fg == cell.pen.fg && st.pen.bg == cell.pen.bg && st.pen.attrs == cell.pen.attrs &&
-           cell.glyph < 0x80 && column + 1 < s_.terminalColumns;
+  // Where a cell may go out as its one byte: the cursor there already, in a known pen outside
+  // the line-drawing set.
+  static bool ready(const State& st, int row, int column) {
+    return st.row == row && st.column == column && st.penKnown && !st.lineDrawing;
   }
   void put(std::string& out, State& st, int row, int column, const TermCell& cell) {
-    if (asIs(st, row, column, cell)) {
+    // The common case inline: a plain character in that pen, short of the last column.
+    if (ready(st, row, column) && !(cell.pen.attrs & attr::LineDrawing) && st.pen.fg == cell.pen.fg &&
+        st.pen.bg == cell.pen.bg && st.pen.attrs == cell.pen.attrs && cell.glyph < 0x80 &&
+        column + 1 < s_.terminalColumns) {
       out += static_cast<char>(cell.glyph);
       st.column = column + 1;
       return;
@@ -282,13 +283,20 @@ class Writer {
   // The changed cells from `c` on that put would write as they are, appended at once (a row of
   // new text, mostly); the first cell it leaves.
   int putRun(std::string& out, State& st, int row, int c, int last, const TermCell* want, TermCell* cells) {
+    if (!ready(st, row, c)) return c;
     char run[MaxColumns];
     int n = 0;
-    for (; c < last && !(cells[c] == want[c]) && asIs(st, row, c, want[c]); st.column = ++c) {
+    // put's test for each cell, its last column taken out once (the pen the terminal has never
+    // holds the line-drawing flag, so an equal pen excludes it).
+    const int end = std::min(last, s_.terminalColumns - 1);
+    while (c < end && !(cells[c] == want[c]) && want[c].glyph < 0x80 && want[c].pen.fg == st.pen.fg &&
+           want[c].pen.bg == st.pen.bg && want[c].pen.attrs == st.pen.attrs) {
       run[n++] = static_cast<char>(want[c].glyph);
       cells[c] = want[c];
+      ++c;
     }
     out.append(run, static_cast<size_t>(n));
+    st.column = c;
     return c;
   }
   // To (row, column) and, given one, into `pen`: by a move and an SGR, or through the saved
