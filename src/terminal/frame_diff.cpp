@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 
 #include "charset/utf8.h"
@@ -781,12 +782,18 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
   bool anyChange = false;
   for (int r = 0; r < rows; ++r) {
     const Shown::Compared* known = comparedBefore(next, r);
-    changed[r] =
-        known ? known->span != 0 : !sameStamp(next, r, r) && std::memcmp(next.row(r), s_.frame.row(r), rowBytes) != 0;
+    // A row that holds the cells of another shown row differs from this one where their hashes
+    // do: after a line scroll every row does, and none of them is read.
+    const int k = sameStamp(next, r, r) ? -1 : shownWithStamp(next, r);
+    if (known)
+      changed[r] = known->span != 0;
+    else if (k >= 0 && shownHashes[k] != shownHashes[r])
+      changed[r] = true;
+    else
+      changed[r] = !sameStamp(next, r, r) && std::memcmp(next.row(r), s_.frame.row(r), rowBytes) != 0;
     costs[r] = known ? known->span : changed[r] ? -1 : 0;
     anyChange = anyChange || changed[r];
     if (changed[r]) {  // a row the shown frame has elsewhere has its hash
-      const int k = shownWithStamp(next, r);
       nextHash_[r] = k >= 0 ? shownHashes[k] : hashRow(next.row(r));
       nextHashKnown_ |= 1u << r;
     }
@@ -857,37 +864,81 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
     return costs[r];
   };
 
-  int bestGain = 0, bestTop = 0, bestBottom = 0, bestShift = 0;  // shift > 0: content moves up
-  for (int shift = -(rows - 1); shift <= rows - 1; ++shift) {
-    if (shift == 0 || !shifts[shift + MaxRows]) continue;
-    int r = 0;
-    while (r < rows) {
-      const int from = r + shift;
-      if (from < 0 || from >= rows || !rowEqual(r, from)) {
-        ++r;
-        continue;
-      }
-      int a = r;
-      while (r < rows && r + shift >= 0 && r + shift < rows && rowEqual(r, r + shift)) ++r;
-      const int b = r - 1;  // next rows a..b are shown rows a+shift..b+shift
-      const int top = shift > 0 ? a : a + shift, bottom = shift > 0 ? b + shift : b;
-      int gain = 0;
-      for (int k = a; k <= b; ++k) gain += cost(k);
-      const int n = std::abs(shift);
-      for (int k = 0; k < n; ++k) {  // the rows that come in blank
-        const int in = shift > 0 ? bottom - k : top + k;
-        gain -= width_ / 2 - cost(in) / 2;  // a rough guess: a blank row costs about half a row more or less
-      }
-      const bool regionKept = s_.regionTop == top && s_.regionBottom == bottom;
-      gain -= (regionKept ? 0 : 20) + 6 + n;  // a new region, and the one it replaces set again later
-      if (gain > bestGain) {
-        bestGain = gain;
-        bestTop = top;
-        bestBottom = bottom;
-        bestShift = shift;
+  // Each run of next rows that a shift brings from where the shown frame has them is a candidate:
+  // shown rows a+shift..b+shift become next rows a..b.
+  struct Candidate {
+    int shift = 0, a = 0, b = -1;
+  };
+  auto forEachCandidate = [&](auto&& visit) {
+    for (int shift = -(rows - 1); shift <= rows - 1; ++shift) {
+      if (shift == 0 || !shifts[shift + MaxRows]) continue;
+      int r = 0;
+      while (r < rows) {
+        const int from = r + shift;
+        if (from < 0 || from >= rows || !rowEqual(r, from)) {
+          ++r;
+          continue;
+        }
+        const int a = r;
+        while (r < rows && r + shift >= 0 && r + shift < rows && rowEqual(r, r + shift)) ++r;
+        visit(Candidate{shift, a, r - 1});
       }
     }
+  };
+  auto region = [](const Candidate& c, int& top, int& bottom) {
+    top = c.shift > 0 ? c.a : c.a + c.shift;
+    bottom = c.shift > 0 ? c.b + c.shift : c.b;
+  };
+  // What a scroll saves: the rows it brings need not be written again; the rows that come in blank
+  // cost about half a row more or less; a new region costs, and the one it replaces set again later.
+  auto overhead = [&](const Candidate& c) {
+    int top, bottom;
+    region(c, top, bottom);
+    const bool regionKept = s_.regionTop == top && s_.regionBottom == bottom;
+    return (regionKept ? 0 : 20) + 6 + std::abs(c.shift);
+  };
+  auto blanksIn = [&](const Candidate& c) {
+    int top, bottom, loss = 0;
+    region(c, top, bottom);
+    for (int k = 0; k < std::abs(c.shift); ++k) loss += width_ / 2 - cost(c.shift > 0 ? bottom - k : top + k) / 2;
+    return loss;
+  };
+  // The most a candidate can gain: each row saves at most its width, a blank row costs nothing less.
+  auto most = [&](const Candidate& c) { return (c.b - c.a + 1) * width_ - overhead(c); };
+  Candidate likely, chosen;
+  int likelyMost = INT_MIN, othersMost = INT_MIN;
+  forEachCandidate([&](const Candidate& c) {
+    const int m = most(c);
+    if (m > likelyMost) {
+      othersMost = likelyMost;
+      likely = c;
+      likelyMost = m;
+    } else {
+      othersMost = std::max(othersMost, m);
+    }
+  });
+  if (likelyMost == INT_MIN) return false;
+  // The candidate that can gain most is weighed first, row by row, until it gains more than any
+  // other can: after a line scroll that is a row or two, not every row of the region and of the
+  // other candidates' blanks. Otherwise each is weighed whole, and the first of the best wins.
+  int bestGain = -overhead(likely) - blanksIn(likely);
+  for (int k = likely.a; k <= likely.b && !(bestGain > 0 && bestGain > othersMost); ++k) bestGain += cost(k);
+  if (bestGain > 0 && bestGain > othersMost) {
+    chosen = likely;
+  } else {
+    bestGain = 0;
+    forEachCandidate([&](const Candidate& c) {
+      int gain = -overhead(c) - blanksIn(c);
+      for (int k = c.a; k <= c.b; ++k) gain += cost(k);
+      if (gain > bestGain) {
+        bestGain = gain;
+        chosen = c;
+      }
+    });
   }
+  int bestTop, bestBottom;
+  region(chosen, bestTop, bestBottom);
+  const int bestShift = chosen.shift;  // > 0: content moves up
   if (bestGain <= 0) return false;
 
   // The row the cursor rests on, outside the region, is written first, where reaching it costs
