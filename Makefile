@@ -110,7 +110,7 @@ bench: test-tools
 # the web page in headless Chromium.
 compare: bench
 	$(BUILD)-bench/terminal_compare $(BUILD)-bench/viewer $(BUILD)-bench/viewer-pack less $(BUILD)-bench/empty_program \
-	  $(BUILD)-bench/key_floor
+	  $(BUILD)-bench/key_floor $(BUILD)-bench/work_floor
 	node bench/web_page.mjs $(BUILD)-bench
 
 format: test-tools

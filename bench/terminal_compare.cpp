@@ -1,12 +1,14 @@
 // The viewer and GNU less side by side in a pseudo-terminal of 80x25 (TERM=xterm-256color) on
 // a 300-line text: bytes written to the terminal and processor time per operation (medians),
 // the byte floor of each operation, memory at the end of the run, and the goals as ratios.
-// usage: terminal_compare VIEWER VIEWER-PACK [LESS [EMPTY-PROGRAM [KEY-FLOOR]]]
+// usage: terminal_compare VIEWER VIEWER-PACK [LESS [EMPTY-PROGRAM [KEY-FLOOR [WORK-FLOOR]]]]
 // COMPARE_ROUNDS (default 40): start-ups of each program; COMPARE_CORE: the core every measured
 // program runs on (default: the idlest; -1: none); COMPARE_QUICK: leave out the 20 s of waits.
 //
 // The empty program, linked as the viewer is, gives the floor of start-up time and memory: what
-// loading the C++ runtime and libtinfo costs before any of the viewer's own work. The native
+// loading the C++ runtime and libtinfo costs before any of the viewer's own work; the work floor
+// adds what no viewer can leave out (the locale, the terminfo entry, reading the document, raw
+// mode, a screen's bytes), the floor of the viewer's start-up and memory. The native
 // program is the viewer with the document appended, as viewer-pack --native makes it, started
 // with no arguments. The key floor gives the floor of processor time a key: the viewer plays the
 // keys once alone while its output for each key is kept, then the key floor answers each key with
@@ -576,11 +578,13 @@ struct Goal {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: terminal_compare VIEWER VIEWER-PACK [LESS [EMPTY-PROGRAM [KEY-FLOOR]]]\n");
+    std::fprintf(stderr,
+                 "usage: terminal_compare VIEWER VIEWER-PACK [LESS [EMPTY-PROGRAM [KEY-FLOOR [WORK-FLOOR]]]]\n");
     return 2;
   }
   const std::string viewer = argv[1], pack = argv[2], less = argc > 3 ? argv[3] : "less";
   const std::string empty = argc > 4 ? argv[4] : "", keyFloor = argc > 5 ? argv[5] : "";
+  const std::string workFloor = argc > 6 ? argv[6] : "";
   const int rounds = std::getenv("COMPARE_ROUNDS") ? std::max(1, std::atoi(std::getenv("COMPARE_ROUNDS"))) : 40;
   const int memorySessions = std::max(1, std::min(rounds, 9));
   pinnedCore = std::getenv("COMPARE_CORE") ? std::atoi(std::getenv("COMPARE_CORE")) : idlestCore(500);
@@ -600,11 +604,14 @@ int main(int argc, char** argv) {
       "twice over the same lines, F12 x20, one each of the others), the viewer and less taking turns key by key.\n"
       "Every measured program runs on %s. The key floor (floor us), on a pass of its own after each\n"
       "operation, answers each key with one write of the bytes the viewer wrote for it; for start-up it is\n"
-      "the empty program. The byte floor counts a restore of the saved cursor (ESC 8) for the move back to\n"
-      "where the cursor rests, but writes the rows top to bottom from the pen of the top-left cell, so a\n"
-      "writer that starts with the colours restored with the cursor, at the status row, can go below it (the\n"
-      "viewer's Down and Up do). The peak Rss of the goals is the median of up to 9 short sessions of the\n"
-      "same keys for each program: one session's moves by up to 150 KiB from run to run.\n",
+      "the empty program. The work floor does only what no viewer can leave out before its first screen:\n"
+      "the locale, the terminfo entry and its capabilities, reading the document, raw mode, and as many\n"
+      "bytes as the viewer's first screen. The byte floor counts a restore of the saved cursor (ESC 8) for\n"
+      "the move back to where the cursor rests, but writes the rows top to bottom from the pen of the\n"
+      "top-left cell, so a writer that starts with the colours restored with the cursor, at the status row,\n"
+      "can go below it (the viewer's Down and Up do). The peak Rss of the goals is the median of up to 9\n"
+      "short sessions of the same keys for each program: one session's moves by up to 150 KiB from run to\n"
+      "run.\n",
       rounds, pinnedCore >= 0 ? ("core " + std::to_string(pinnedCore)).c_str() : "any core");
   struct Doc {
     const char* name;
@@ -639,6 +646,13 @@ int main(int argc, char** argv) {
     std::system((pack + " -q --native --viewer " + viewer + " -o " + native + " " + text).c_str());
     std::vector<std::vector<std::string>> starts = {{viewer, image}, {less, text}, {native}};
     if (!empty.empty()) starts.push_back({empty});
+    if (!workFloor.empty()) {  // given as many bytes to write as the viewer's first screen takes
+      Program p = launch({viewer, image});
+      const size_t bytes = drain(p, 400);
+      finish(p);
+      starts.push_back({workFloor, image, std::to_string(bytes)});
+    }
+    const size_t work = starts.size() - 1;  // the work floor's start-ups, when there is one
     const std::vector<StartUp> su = startUps(starts, rounds);
     Memory m;
     std::vector<std::string> records;
@@ -657,6 +671,7 @@ int main(int argc, char** argv) {
         {"start-up to the first screen", {su[0].bytes, su[0].cpu, su[0].floor}, lessStart, false, emptyCpu},
         {"start-up, a native program", {su[2].bytes, su[2].cpu, su[2].floor}, lessStart, false, emptyCpu}};
     if (!empty.empty()) first.push_back({"start-up, the empty program", {0, su[3].cpu, 0}, lessStart, true});
+    if (!workFloor.empty()) first.push_back({"start-up, the work floor", {0, su[work].cpu, 0}, lessStart, true});
     rows.insert(rows.begin(), first.begin(), first.end());
     std::printf("\n300-line text (%s), 80x25, TERM=xterm-256color; medians per operation\n", doc.name);
     std::printf("| %-38s | %8s | %8s | %6s | %7s | %9s | %9s | %6s | %8s |\n", "operation", "viewer B", "less B",
@@ -686,6 +701,8 @@ int main(int argc, char** argv) {
     memoryRow(sessionsRow.c_str(), viewerPeaks, lessPeaks);
     memoryRow("native program, first screen, Rss KiB", su[2].rss, su[1].rss);
     memoryRow("native program, first screen, peak KiB", su[2].peak, su[1].peak);
+    memoryRow("viewer, first screen, peak KiB", su[0].peak, su[1].peak);
+    if (!workFloor.empty()) memoryRow("the work floor, first screen, peak KiB", su[work].peak, su[1].peak);
     if (!empty.empty()) {
       memoryRow("the empty program, Rss KiB", m.empty.first, m.less.first);
       memoryRow("the empty program, Pss KiB", m.empty.second, m.less.second);
