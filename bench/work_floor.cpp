@@ -26,10 +26,11 @@ int main(int argc, char** argv) {
   int error = 0;
   if (setupterm(nullptr, -1, &error) != 0) return 1;
   int found = 0;
-  for (const char* name : {"cup", "home", "cr", "hpa", "vpa", "cub", "cuf", "cuu", "cud", "cub1", "cuf1", "cuu1",
-                           "cud1", "csr", "ind", "ri", "indn", "rin", "el", "clear", "sgr0", "bold", "blink", "rev",
-                           "smul", "setaf", "setab", "smacs", "rmacs", "acsc", "enacs", "civis", "cnorm", "tsl", "fsl",
-                           "u7", "kmous", "rmkx", "smam", "rmir", "sc", "rc"})
+  for (const char* name :
+       {"cup",   "home", "cr",   "hpa",   "vpa",   "cub",   "cuf",   "cuu",  "cud",   "cub1",  "cuf1",
+        "cuu1",  "cud1", "csr",  "ind",   "ri",    "indn",  "rin",   "el",   "clear", "sgr0",  "bold",
+        "blink", "rev",  "smul", "setaf", "setab", "smacs", "rmacs", "acsc", "enacs", "civis", "cnorm",
+        "tsl",   "fsl",  "u7",   "kmous", "rmkx",  "smam",  "rmir",  "sc",   "rc"})
     found += tigetstr(name) != nullptr;
   for (const char* name : {"hs", "am", "xenl", "bce"}) found += tigetflag(name) > 0;
   found += tigetnum("colors") > 0;
