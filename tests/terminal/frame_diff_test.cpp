@@ -209,36 +209,43 @@ ViewerFrames viewerFrames(const std::string& text, const std::vector<console::Ke
   return out;
 }
 
+// A text with blank lines offers the writer other scrolls beside the line scroll (a blank row met
+// a few rows away), which it must weigh and turn down.
 TEST(FrameDiff, TheViewersOwnOperationsLookRightAndScrollAsRegions) {
-  std::string text;
-  for (int i = 0; i < 300; ++i)
-    text += (i % 7 == 3 ? "~1E" : "") + std::string("Line ") + std::to_string(i) + " of the text, words to fill it.\n";
-  const std::vector<console::KeyEvent> keyList = {
-      keys::PgDn,       keys::PgDn,       keys::Down,       keys::Down,       keys::Up,         keys::Up,
-      keys::Right,      keys::Left,       keys::End,        keys::Home,       keys::typed('f'), keys::typed('L'),
-      keys::typed('i'), keys::Left,       keys::Ins,        keys::typed('x'), keys::Del,        keys::Backspace,
-      keys::Esc,        keys::typed('n'), keys::typed('4'), keys::typed('2'), keys::Enter,      keys::typed('t'),
-      keys::Esc,        keys::Down,       keys::PgUp};
-  for (const Terminal t : {Terminal{"xterm-256color", false, 25, 80}, Terminal{"xterm-256color", false, 24, 80},
-                           Terminal{"xterm", false, 25, 80}, Terminal{"xterm-256color", true, 25, 80},
-                           Terminal{"xterm-256color", false, 30, 100}}) {
-    const Capabilities caps = load(t.term);
-    terminal::Sequences seq(caps);
-    terminal::StyleOptions options;
-    options.monochrome = t.monochrome;
-    options.colors = caps.colors;
-    options.pairs = caps.pairs;
-    const terminal::CellStyle style(options, seq);
-    const ViewerFrames frames = viewerFrames(text, keyList, std::min(t.rows, 25), style);
-    ASSERT_GE(frames.frames.size(), keyList.size());
-    Session session(caps, t.rows, t.columns);
-    std::vector<size_t> bytes;
-    for (size_t i = 0; i < frames.frames.size(); ++i)
-      bytes.push_back(session.show(frames.frames[i], std::string(t.term) + " rows " + std::to_string(t.rows) +
-                                                         " after key " + std::to_string(i)));
-    // Down and Up scroll the body as a region: the bytes are a fraction of a page's.
-    EXPECT_LT(bytes[3] * 4, bytes[1]) << t.term << ": Down cost " << bytes[3] << " against PgDn " << bytes[1];
-    EXPECT_LT(bytes[5] * 4, bytes[1]) << t.term << ": Up cost " << bytes[5] << " against PgDn " << bytes[1];
+  std::string lines, blanks;
+  for (int i = 0; i < 300; ++i) {
+    const std::string line = std::string("Line ") + std::to_string(i) + " of the text, words to fill it.\n";
+    lines += (i % 7 == 3 ? "~1E" : "") + line;
+    blanks += i % 11 == 0 ? "\n" : i % 13 == 0 ? "A line that comes again and again.\n" : line;
+  }
+  for (const std::string& text : {lines, blanks}) {
+    const std::vector<console::KeyEvent> keyList = {
+        keys::PgDn,       keys::PgDn,       keys::Down,       keys::Down,       keys::Up,         keys::Up,
+        keys::Right,      keys::Left,       keys::End,        keys::Home,       keys::typed('f'), keys::typed('L'),
+        keys::typed('i'), keys::Left,       keys::Ins,        keys::typed('x'), keys::Del,        keys::Backspace,
+        keys::Esc,        keys::typed('n'), keys::typed('4'), keys::typed('2'), keys::Enter,      keys::typed('t'),
+        keys::Esc,        keys::Down,       keys::PgUp};
+    for (const Terminal t : {Terminal{"xterm-256color", false, 25, 80}, Terminal{"xterm-256color", false, 24, 80},
+                             Terminal{"xterm", false, 25, 80}, Terminal{"xterm-256color", true, 25, 80},
+                             Terminal{"xterm-256color", false, 30, 100}}) {
+      const Capabilities caps = load(t.term);
+      terminal::Sequences seq(caps);
+      terminal::StyleOptions options;
+      options.monochrome = t.monochrome;
+      options.colors = caps.colors;
+      options.pairs = caps.pairs;
+      const terminal::CellStyle style(options, seq);
+      const ViewerFrames frames = viewerFrames(text, keyList, std::min(t.rows, 25), style);
+      ASSERT_GE(frames.frames.size(), keyList.size());
+      Session session(caps, t.rows, t.columns);
+      std::vector<size_t> bytes;
+      for (size_t i = 0; i < frames.frames.size(); ++i)
+        bytes.push_back(session.show(frames.frames[i], std::string(t.term) + " rows " + std::to_string(t.rows) +
+                                                           " after key " + std::to_string(i)));
+      // Down and Up scroll the body as a region: the bytes are a fraction of a page's.
+      EXPECT_LT(bytes[3] * 4, bytes[1]) << t.term << ": Down cost " << bytes[3] << " against PgDn " << bytes[1];
+      EXPECT_LT(bytes[5] * 4, bytes[1]) << t.term << ": Up cost " << bytes[5] << " against PgDn " << bytes[1];
+    }
   }
 }
 
