@@ -10,6 +10,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "charset/utf8.h"
 
@@ -784,13 +785,14 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
     const Shown::Compared* known = comparedBefore(next, r);
     // A row that holds the cells of another shown row differs from this one where their hashes
     // do: after a line scroll every row does, and none of them is read.
-    const int k = sameStamp(next, r, r) ? -1 : shownWithStamp(next, r);
+    const bool same = sameStamp(next, r, r);
+    const int k = same ? -1 : shownWithStamp(next, r);
     if (known)
       changed[r] = known->span != 0;
     else if (k >= 0 && shownHashes[k] != shownHashes[r])
       changed[r] = true;
     else
-      changed[r] = !sameStamp(next, r, r) && std::memcmp(next.row(r), s_.frame.row(r), rowBytes) != 0;
+      changed[r] = !same && std::memcmp(next.row(r), s_.frame.row(r), rowBytes) != 0;
     costs[r] = known ? known->span : changed[r] ? -1 : 0;
     anyChange = anyChange || changed[r];
     if (changed[r]) {  // a row the shown frame has elsewhere has its hash
@@ -885,23 +887,23 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
       }
     }
   };
-  auto region = [](const Candidate& c, int& top, int& bottom) {
-    top = c.shift > 0 ? c.a : c.a + c.shift;
-    bottom = c.shift > 0 ? c.b + c.shift : c.b;
+  auto region = [](const Candidate& c) {  // the rows it scrolls, top and bottom
+    return std::pair{c.shift > 0 ? c.a : c.a + c.shift, c.shift > 0 ? c.b + c.shift : c.b};
   };
   // What a scroll saves: the rows it brings need not be written again; the rows that come in blank
   // cost about half a row more or less; a new region costs, and the one it replaces set again later.
   auto overhead = [&](const Candidate& c) {
-    int top, bottom;
-    region(c, top, bottom);
+    const auto [top, bottom] = region(c);
     const bool regionKept = s_.regionTop == top && s_.regionBottom == bottom;
     return (regionKept ? 0 : 20) + 6 + std::abs(c.shift);
   };
-  auto blanksIn = [&](const Candidate& c) {
-    int top, bottom, loss = 0;
-    region(c, top, bottom);
-    for (int k = 0; k < std::abs(c.shift); ++k) loss += width_ / 2 - cost(c.shift > 0 ? bottom - k : top + k) / 2;
-    return loss;
+  // What it gains, its rows weighed until the gain passes `enough` (INT_MAX: all of them).
+  auto gain = [&](const Candidate& c, int enough) {
+    const auto [top, bottom] = region(c);
+    int g = -overhead(c);
+    for (int k = 0; k < std::abs(c.shift); ++k) g -= width_ / 2 - cost(c.shift > 0 ? bottom - k : top + k) / 2;
+    for (int k = c.a; k <= c.b && !(g > 0 && g > enough); ++k) g += cost(k);
+    return g;
   };
   // The most a candidate can gain: each row saves at most its width, a blank row costs nothing less.
   auto most = [&](const Candidate& c) { return (c.b - c.a + 1) * width_ - overhead(c); };
@@ -921,23 +923,19 @@ bool Writer::scroll(const TermFrame& next, std::string& out) {
   // The candidate that can gain most is weighed first, row by row, until it gains more than any
   // other can: after a line scroll that is a row or two, not every row of the region and of the
   // other candidates' blanks. Otherwise each is weighed whole, and the first of the best wins.
-  int bestGain = -overhead(likely) - blanksIn(likely);
-  for (int k = likely.a; k <= likely.b && !(bestGain > 0 && bestGain > othersMost); ++k) bestGain += cost(k);
+  int bestGain = gain(likely, othersMost);
   if (bestGain > 0 && bestGain > othersMost) {
     chosen = likely;
   } else {
     bestGain = 0;
     forEachCandidate([&](const Candidate& c) {
-      int gain = -overhead(c) - blanksIn(c);
-      for (int k = c.a; k <= c.b; ++k) gain += cost(k);
-      if (gain > bestGain) {
-        bestGain = gain;
+      if (const int g = gain(c, INT_MAX); g > bestGain) {
+        bestGain = g;
         chosen = c;
       }
     });
   }
-  int bestTop, bestBottom;
-  region(chosen, bestTop, bestBottom);
+  const auto [bestTop, bestBottom] = region(chosen);
   const int bestShift = chosen.shift;  // > 0: content moves up
   if (bestGain <= 0) return false;
 
